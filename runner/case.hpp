@@ -1,0 +1,137 @@
+#pragma once
+/// What the runner knows of one case: its descriptor, how it ends, and how a
+/// test executable registers its cases.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#if !defined(__clang__)
+#include <source_location>  // GCC has no __builtin_COLUMN
+#endif
+
+namespace runner {
+
+class Bencher;
+
+/// How a case's body ended when it returned: passed, or failed with a message.
+struct CaseOutcome {
+  bool passed = true;
+  std::string message;
+
+  static CaseOutcome pass() { return {}; }
+  static CaseOutcome fail(std::string text) { return {false, std::move(text)}; }
+};
+
+/// Turns the status a case body reports into an outcome: 0 passes, anything
+/// else fails with the termination-value message.
+CaseOutcome case_outcome_from_status(std::int32_t status);
+
+/// The kind of a case; the time limits depend on it.
+enum class TestType { unit, integration, doc_example, unknown };
+
+enum class ExpectedFailureKind { none, any, containing };
+
+/// Whether a case passes only by failing, and what its failure message must
+/// then contain.
+struct ExpectedFailure {
+  ExpectedFailureKind kind = ExpectedFailureKind::none;
+  std::string_view text;  // for `containing` only
+};
+
+using CaseEntry = CaseOutcome (*)();
+using BenchEntry = void (*)(Bencher&);
+
+/// One registered case: immutable, with static lifetime. An entry with a
+/// `bench` function is a benchmark; its `run` is then unused.
+struct CaseDescriptor {
+  std::string_view name;
+  CaseEntry run = nullptr;
+  BenchEntry bench = nullptr;
+  bool ignore = false;
+  const char* ignore_message = nullptr;  // absent when null
+  ExpectedFailure expected_failure;
+  bool compile_fail = false;
+  bool no_run = false;
+  TestType test_type = TestType::integration;
+  std::string_view source_path;
+  unsigned start_line = 0;
+  unsigned start_col = 0;
+  unsigned end_line = 0;
+  unsigned end_col = 0;
+
+  bool is_benchmark() const { return bench != nullptr; }
+};
+
+/// Attributes a case may carry beyond its name and body.
+struct CaseAttributes {
+  bool ignore = false;
+  const char* ignore_message = nullptr;
+  ExpectedFailure expected_failure;
+  TestType test_type = TestType::integration;
+};
+
+/// Every case registered in this executable, in ascending byte order of name.
+/// Complete once static initialisation is over; read-only afterwards.
+std::span<const CaseDescriptor> registered_cases();
+
+namespace detail {
+
+/// Where a registration macro was expanded, as the compiler reports it.
+struct MacroSite {
+  const char* file;
+  unsigned line;
+  unsigned column;
+};
+
+/// Registers a case or benchmark whose name stands in `RUNNER_CASE(name)` or
+/// `RUNNER_BENCHMARK(name)` written without blanks inside the parentheses.
+struct Registration {
+  Registration(std::string_view macro, std::string_view name, CaseEntry run, BenchEntry bench,
+               MacroSite site);
+};
+
+/// Applies attributes to the case of that name registered before.
+struct AttributeRegistration {
+  AttributeRegistration(std::string_view name, const CaseAttributes& attributes);
+};
+
+template <void (*Body)()>
+CaseOutcome run_body() {
+  Body();
+  return case_outcome_from_status(0);  // a body without result reports status 0
+}
+
+}  // namespace detail
+}  // namespace runner
+
+// Inside a macro expansion the compilers report different columns: Clang
+// names the invocation's closing parenthesis, GCC the macro's first letter.
+#if defined(__clang__)
+#define RUNNER_DETAIL_COLUMN() __builtin_COLUMN()
+#else
+#define RUNNER_DETAIL_COLUMN() std::source_location::current().column()
+#endif
+#define RUNNER_DETAIL_SITE() \
+  ::runner::detail::MacroSite { __FILE__, __LINE__, RUNNER_DETAIL_COLUMN() }
+
+/// Defines and registers a case: `RUNNER_CASE(name) { checks... }`. The body
+/// passes by returning and fails by raising a `CheckFailure`.
+#define RUNNER_CASE(name)                                                                   \
+  static void name();                                                                       \
+  static const ::runner::detail::Registration runner_registration_##name{                   \
+      "RUNNER_CASE(", #name, &::runner::detail::run_body<&name>, nullptr, RUNNER_DETAIL_SITE()}; \
+  static void name()
+
+/// Defines and registers a benchmark: `RUNNER_BENCHMARK(name) { bencher.iter(...); }`.
+#define RUNNER_BENCHMARK(name)                                                             \
+  static void name(::runner::Bencher& bencher);                                            \
+  static const ::runner::detail::Registration runner_registration_##name{                  \
+      "RUNNER_BENCHMARK(", #name, nullptr, &name, RUNNER_DETAIL_SITE()};                   \
+  static void name([[maybe_unused]] ::runner::Bencher& bencher)
+
+/// Gives the case registered just above its attributes:
+/// `RUNNER_ATTRIBUTES(name, {.ignore = true, .ignore_message = "slow"});`
+#define RUNNER_ATTRIBUTES(name, ...) \
+  static const ::runner::detail::AttributeRegistration runner_attributes_##name{#name, __VA_ARGS__}

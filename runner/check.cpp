@@ -1,0 +1,120 @@
+#include "runner/check.hpp"
+
+#include <cerrno>
+#include <cstdio>  // std::snprintf
+
+namespace runner {
+namespace {
+
+// The kind of an operating-system error, in the words a reader of the
+// failure report recognises.
+std::string_view error_kind(int code) {
+  switch (code) {
+    case ENOENT: return "NotFound";
+    case EACCES:
+    case EPERM: return "PermissionDenied";
+    case EEXIST: return "AlreadyExists";
+    case EAGAIN: return "WouldBlock";
+    case EINVAL: return "InvalidInput";
+    case EINTR: return "Interrupted";
+    case EPIPE: return "BrokenPipe";
+    case ENOTDIR: return "NotADirectory";
+    case EISDIR: return "IsADirectory";
+    case ENOTEMPTY: return "DirectoryNotEmpty";
+    case EROFS: return "ReadOnlyFilesystem";
+    case ENOSPC: return "StorageFull";
+    case ETIMEDOUT: return "TimedOut";
+    case E2BIG: return "ArgumentListTooLong";
+    case ENOMEM: return "OutOfMemory";
+    case ETXTBSY: return "ExecutableFileBusy";
+    case ELOOP: return "FilesystemLoop";
+    case ENAMETOOLONG: return "InvalidFilename";
+    case EBUSY: return "ResourceBusy";
+    case ENOSYS: return "Unsupported";
+    case EXDEV: return "CrossesDevices";
+    case EMLINK: return "TooManyLinks";
+    default: return "Uncategorized";
+  }
+}
+
+[[noreturn]] void raise(CheckFailure failure) {
+  detail::report_check_failure(failure);
+  throw failure;
+}
+
+}  // namespace
+
+std::string debug_description(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (byte < 0x20 || byte == 0x7f) {
+          char escape[12];
+          std::snprintf(escape, sizeof escape, "\\u{%x}", byte);
+          out += escape;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string debug_description(const Bytes& bytes) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < bytes.data.size(); ++i) {
+    if (i != 0) out += ", ";
+    out += std::to_string(static_cast<unsigned char>(bytes.data[i]));
+  }
+  out += ']';
+  return out;
+}
+
+std::string debug_description(const std::error_code& error) {
+  if (error.category() == std::system_category() || error.category() == std::generic_category()) {
+    return "Os { code: " + std::to_string(error.value()) + ", kind: " +
+           std::string(error_kind(error.value())) +
+           ", message: " + debug_description(error.message()) + " }";
+  }
+  return "Error { category: " + debug_description(error.category().name()) +
+         ", code: " + std::to_string(error.value()) +
+         ", message: " + debug_description(error.message()) + " }";
+}
+
+void fail(std::string message, SourceLocation where) { raise({std::move(message), where}); }
+
+void fail_with_error(std::string_view label, const std::string& error_description,
+                     SourceLocation where) {
+  raise({std::string(label) + ": " + error_description, where});
+}
+
+void fail_unexpected(const std::string& error_description, SourceLocation where) {
+  raise({"a required result held an error: " + error_description, where});
+}
+
+void fail_absent(SourceLocation where) { raise({"a required value was absent", where}); }
+
+namespace detail {
+
+void fail_equality(std::optional<std::string_view> message, const std::string& found,
+                   const std::string& expected, SourceLocation where) {
+  std::string text = "assertion `left == right` failed";
+  if (message) {
+    text += ": ";
+    text += *message;
+  }
+  text += "\n  left: " + found + "\n right: " + expected;
+  raise({std::move(text), where});
+}
+
+}  // namespace detail
+}  // namespace runner

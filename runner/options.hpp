@@ -1,0 +1,84 @@
+#pragma once
+/// The runner's options: what the command line and the environment settings
+/// ask of a run.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "runner/case.hpp"
+
+namespace runner {
+
+enum class IgnoredMode { no, yes, only };
+enum class ColorChoice { auto_detect, always, never };
+enum class ReportFormat { pretty, terse, json, junit };
+
+/// A warn and a critical duration for one kind of case.
+struct TimeThreshold {
+  std::chrono::milliseconds warn;
+  std::chrono::milliseconds critical;
+};
+
+/// Per-kind time limits, and whether a critical duration fails the case.
+struct TimeLimits {
+  TimeThreshold unit{std::chrono::milliseconds(50), std::chrono::milliseconds(100)};
+  TimeThreshold integration{std::chrono::milliseconds(500), std::chrono::milliseconds(1000)};
+  TimeThreshold doc_example{std::chrono::milliseconds(500), std::chrono::milliseconds(1000)};
+  bool enforce = false;
+
+  /// The threshold for a case kind; unknown kinds always get 60 s / 120 s.
+  TimeThreshold for_type(TestType type) const;
+  bool is_slow(TestType type, std::chrono::nanoseconds duration) const {
+    return duration >= for_type(type).warn;
+  }
+  bool is_critical(TestType type, std::chrono::nanoseconds duration) const {
+    return duration >= for_type(type).critical;
+  }
+};
+
+/// The parsed command line.
+struct RunOptions {
+  std::vector<std::string> filters;     // free arguments; empty selects all
+  bool exact = false;                   // filters and skips must equal the name
+  std::vector<std::string> skip;        // drop cases matching any of these
+  IgnoredMode ignored_mode = IgnoredMode::no;
+  bool exclude_expected_failure = false;
+  bool list_mode = false;               // list instead of running
+  bool run_cases = true;                // false: benchmarks alone were asked for
+  bool run_benchmarks = false;
+  std::optional<std::string> logfile;   // result log path
+  bool no_capture = false;              // case output goes straight to the streams
+  ColorChoice color = ColorChoice::auto_detect;
+  ReportFormat format = ReportFormat::pretty;
+  std::optional<std::size_t> worker_threads;  // at least 1 when present
+  bool shuffle = false;                 // seed from the clock
+  std::optional<std::uint64_t> shuffle_seed;
+  std::optional<TimeLimits> time_limits;  // measure each case
+  bool show_output = false;             // also show passed cases' output
+  bool fail_fast = false;               // stop after the first failure
+  bool allow_unstable = false;          // -Z unstable-options was accepted
+  bool force_in_process = false;        // accepted, changes nothing
+};
+
+struct HelpRequested {};
+struct UsageError {
+  std::string message;
+};
+/// A setting from the environment that stops the run with its own message.
+struct SettingError {
+  std::string message;
+};
+
+using ParseOutcome = std::variant<RunOptions, HelpRequested, UsageError, SettingError>;
+
+/// Parses the arguments, program path first.
+ParseOutcome parse_run_options(const std::vector<std::string>& arguments);
+
+/// Writes the help text for `program` ("..." when there were no arguments).
+std::string help_text(const std::string& program);
+
+}  // namespace runner
