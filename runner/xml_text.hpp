@@ -1,0 +1,20 @@
+#pragma once
+/// The text forms of the JUnit report. Both keep the document well-formed
+/// XML 1.0 on a single line whatever the case printed or was named.
+
+#include <string>
+#include <string_view>
+
+namespace runner {
+
+/// `text` as the value of a double-quoted attribute: decoded as UTF-8 (invalid
+/// sequences become U+FFFD), characters XML 1.0 forbids replaced by U+FFFD,
+/// markup characters and line breaks written as references.
+std::string xml_attribute(std::string_view text);
+
+/// Captured output as CDATA sections: decoded and cleaned like an attribute,
+/// then split so that neither "]]>" nor "<?" stands inside a section and every
+/// line break stands between sections as a character reference.
+std::string xml_cdata(std::string_view output);
+
+}  // namespace runner

@@ -1,0 +1,63 @@
+#include "runner/xml_text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace runner {
+namespace {
+
+using namespace std::string_view_literals;
+
+struct TextCase {
+  std::string_view input;
+  std::string_view written;
+};
+
+TEST(XmlAttributeTest, EscapesMarkupAndLineBreaks) {
+  const TextCase cases[] = {
+      {"panicked after reporting success"sv, "panicked after reporting success"sv},
+      {"a \"quoted\" <tag> & more"sv, "a &quot;quoted&quot; &lt;tag&gt; &amp; more"sv},
+      {"line\nnext\r\tend"sv, "line&#xA;next&#xD;&#x9;end"sv},
+      {"&amp;"sv, "&amp;amp;"sv},
+      {"it's caf\xC3\xA9"sv, "it's caf\xC3\xA9"sv},
+  };
+  for (const TextCase& c : cases) EXPECT_EQ(xml_attribute(c.input), c.written) << c.written;
+}
+
+// Characters that XML 1.0 forbids even as references, and bytes that are not
+// UTF-8, would make the whole document unreadable.
+TEST(XmlAttributeTest, ReplacesWhatXmlCannotCarry) {
+  const TextCase cases[] = {
+      {"a\0b"sv, "a\xEF\xBF\xBD" "b"sv},
+      {"\x01\x08\x0B\x0C\x1B\x1F"sv,
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"sv},
+      {"bad \xFF byte"sv, "bad \xEF\xBF\xBD byte"sv},
+      {"\xEF\xBF\xBE\xEF\xBF\xBF"sv, "\xEF\xBF\xBD\xEF\xBF\xBD"sv},
+      {"\x7F \xEF\xBF\xBD \xF0\x9F\x98\x80"sv, "\x7F \xEF\xBF\xBD \xF0\x9F\x98\x80"sv},
+  };
+  for (const TextCase& c : cases) EXPECT_EQ(xml_attribute(c.input), c.written) << c.input;
+}
+
+TEST(XmlCdataTest, SplitsSectionsAroundWhatCannotStandInside) {
+  const TextCase cases[] = {
+      {""sv, "<![CDATA[]]>"sv},
+      {"plain & <b>"sv, "<![CDATA[plain & <b>]]>"sv},
+      {"a]]>b"sv, "<![CDATA[a]]]]><![CDATA[>b]]>"sv},
+      {"<?xml?>"sv, "<![CDATA[<]]><![CDATA[?xml?>]]>"sv},
+      {"one\ntwo"sv, "<![CDATA[one]]>&#xA;<![CDATA[two]]>"sv},
+      // Empty sections between two line feeds are pruned...
+      {"a\n\nb"sv, "<![CDATA[a]]>&#xA;&#xA;<![CDATA[b]]>"sv},
+      // ...before the whole is wrapped, so a leading or trailing line feed
+      // leaves one empty section at that end.
+      {"done\n"sv, "<![CDATA[done]]>&#xA;<![CDATA[]]>"sv},
+      {"\nstart"sv, "<![CDATA[]]>&#xA;<![CDATA[start]]>"sv},
+      {"]]>\n<?"sv, "<![CDATA[]]]]><![CDATA[>]]>&#xA;<![CDATA[<]]><![CDATA[?]]>"sv},
+      {"]]]>>"sv, "<![CDATA[]]]]]><![CDATA[>>]]>"sv},
+      {"crlf\r\nend"sv, "<![CDATA[crlf]]>&#xD;&#xA;<![CDATA[end]]>"sv},
+      {"tab\tkept"sv, "<![CDATA[tab\tkept]]>"sv},
+      {"bell\x07 \xC3"sv, "<![CDATA[bell\xEF\xBF\xBD \xEF\xBF\xBD]]>"sv},
+  };
+  for (const TextCase& c : cases) EXPECT_EQ(xml_cdata(c.input), c.written) << c.input;
+}
+
+}  // namespace
+}  // namespace runner
