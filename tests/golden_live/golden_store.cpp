@@ -1,0 +1,80 @@
+#include "tests/golden_live/golden_store.hpp"
+
+#include "golden_live/build_config.hpp"
+#include "tests/golden_live/fixture_files.hpp"
+#include "tests/golden_live/stream_checks.hpp"
+
+namespace golden_live {
+namespace {
+
+[[noreturn]] void fail_read(const std::filesystem::path& path, std::string_view reason,
+                            runner::SourceLocation where) {
+  runner::fail("Failed to read " + decode_utf8_lossy(path.native()) + ": " + std::string(reason),
+               where);
+}
+
+std::string os_error_text(const std::error_code& error) {
+  return error.message() + " (os error " + std::to_string(error.value()) + ")";
+}
+
+std::string read_or_fail(const std::filesystem::path& path, runner::SourceLocation where) {
+  std::error_code error;
+  std::string bytes = read_bytes(path, error);
+  if (error) fail_read(path, os_error_text(error), where);
+  return bytes;
+}
+
+}  // namespace
+
+std::filesystem::path golden_dir() {
+  return std::filesystem::path(build_config::kProjectRoot) / "tests/golden/live";
+}
+
+std::string debug_description(const ParseIntError& error) {
+  static constexpr std::string_view kNames[] = {"Empty", "InvalidDigit", "PosOverflow",
+                                                "NegOverflow"};
+  return "ParseIntError { kind: " + std::string(kNames[static_cast<int>(error.kind)]) + " }";
+}
+
+std::variant<std::int32_t, ParseIntError> parse_int32(std::string_view text) {
+  using Kind = ParseIntError::Kind;
+  if (text.empty()) return ParseIntError{Kind::Empty};
+  const bool negative = text.front() == '-';
+  if (text.front() == '-' || text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return ParseIntError{Kind::InvalidDigit};
+  // Accumulate towards the sign so that -2147483648 fits; the first fault met
+  // from the left decides the error.
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return ParseIntError{Kind::InvalidDigit};
+    const int digit = c - '0';
+    value = value * 10 + (negative ? -digit : digit);
+    if (value > INT32_MAX) return ParseIntError{Kind::PosOverflow};
+    if (value < INT32_MIN) return ParseIntError{Kind::NegOverflow};
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+std::int32_t read_exit_code_file(const std::filesystem::path& path, runner::SourceLocation where) {
+  const std::string text = read_or_fail(path, where);
+  if (!is_valid_utf8(text)) fail_read(path, "stream did not contain valid UTF-8", where);
+  const auto parsed = parse_int32(trim_white_space(text));
+  if (const auto* error = std::get_if<ParseIntError>(&parsed)) {
+    runner::fail_unexpected(debug_description(*error), where);
+  }
+  return std::get<std::int32_t>(parsed);
+}
+
+std::string read_stdout_file(const std::filesystem::path& path, runner::SourceLocation where) {
+  return read_or_fail(path, where);
+}
+
+std::int32_t golden_exit_code(std::string_view key, runner::SourceLocation where) {
+  return read_exit_code_file(golden_dir() / (std::string(key) + ".exitcode"), where);
+}
+
+std::string golden_stdout(std::string_view key, runner::SourceLocation where) {
+  return read_stdout_file(golden_dir() / (std::string(key) + ".stdout"), where);
+}
+
+}  // namespace golden_live

@@ -1,0 +1,52 @@
+#pragma once
+/// The golden files kept beside the suite's sources: the exit code a run must
+/// end with (`<key>.exitcode`) and, for some keys, its exact standard output
+/// (`<key>.stdout`). Read anew at every call, never written.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "runner/check.hpp"
+
+namespace golden_live {
+
+/// `<project root>/tests/golden/live`.
+std::filesystem::path golden_dir();
+
+/// Why a text is not a signed 32-bit decimal integer.
+struct ParseIntError {
+  enum class Kind { Empty, InvalidDigit, PosOverflow, NegOverflow };
+  Kind kind;
+  friend bool operator==(const ParseIntError&, const ParseIntError&) = default;
+};
+
+/// "ParseIntError { kind: InvalidDigit }".
+std::string debug_description(const ParseIntError& error);
+
+/// An optional single sign, then one or more digits, nothing else, within
+/// -2147483648..2147483647.
+std::variant<std::int32_t, ParseIntError> parse_int32(std::string_view text);
+
+/// The integer in the exit-code file at `path`, white space around it
+/// allowed. A file that cannot be read, or is not UTF-8, fails the case with
+/// "Failed to read <path>: <error>"; one that holds no integer in range fails
+/// it as an unexpected error with the parse error.
+std::int32_t read_exit_code_file(const std::filesystem::path& path,
+                                 runner::SourceLocation where = runner::SourceLocation::current());
+
+/// The bytes of `path` unchanged, or the case fails with "Failed to read ...".
+std::string read_stdout_file(const std::filesystem::path& path,
+                             runner::SourceLocation where = runner::SourceLocation::current());
+
+/// The exit code stored under `key`.
+std::int32_t golden_exit_code(std::string_view key,
+                              runner::SourceLocation where = runner::SourceLocation::current());
+
+/// The standard output stored under `key`.
+std::string golden_stdout(std::string_view key,
+                          runner::SourceLocation where = runner::SourceLocation::current());
+
+}  // namespace golden_live

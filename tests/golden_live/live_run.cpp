@@ -1,0 +1,34 @@
+#include "tests/golden_live/live_run.hpp"
+
+#include <string>
+
+#include "tests/golden_live/golden_store.hpp"
+#include "tests/golden_live/tool_command.hpp"
+
+namespace golden_live {
+
+RunResult run_live(const SandboxHome& home, const LiveInvocation& invocation,
+                   runner::SourceLocation where) {
+  ToolCommand command = live_command(home.path());
+  if (invocation.working_dir) command.current_dir(*invocation.working_dir);
+  for (std::string_view argument : invocation.args) command.arg(argument);
+  std::error_code error;
+  RunResult result = run_captured(command, error);
+  if (error) runner::fail_with_error(invocation.start_failure, runner::debug_description(error), where);
+  return result;
+}
+
+void check_golden_exit_code(const RunResult& result, std::string_view key,
+                            runner::SourceLocation where) {
+  const std::int32_t found = exit_code(result);
+  runner::check_eq(found, golden_exit_code(key, where), "exit code mismatch for " + std::string(key),
+                   where);
+}
+
+void check_golden_stdout(const RunResult& result, std::string_view key,
+                         runner::SourceLocation where) {
+  runner::check_eq(runner::Bytes{result.stdout_bytes}, runner::Bytes{golden_stdout(key, where)},
+                   where);
+}
+
+}  // namespace golden_live

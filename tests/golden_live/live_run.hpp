@@ -1,0 +1,42 @@
+#pragma once
+/// The frame every command case shares: run `lark live <args>` once for a
+/// sandbox home, and check the exit code and standard output against the
+/// golden store.
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "runner/check.hpp"
+#include "tests/golden_live/process.hpp"
+#include "tests/golden_live/sandbox_home.hpp"
+
+namespace golden_live {
+
+/// What a case asks of its one run of the tool.
+struct LiveInvocation {
+  /// Appended after `live`, each one argument, unchanged.
+  std::vector<std::string_view> args;
+  /// The case's own message when the tool cannot be started or waited for.
+  std::string_view start_failure;
+  /// The tool's working directory; the suite's own when absent.
+  std::optional<std::filesystem::path> working_dir;
+};
+
+/// Builds the command for `home`, runs it to completion and releases it.
+/// When the tool cannot be started or waited for, the case fails with
+/// "<start failure>: <error>".
+RunResult run_live(const SandboxHome& home, const LiveInvocation& invocation,
+                   runner::SourceLocation where = runner::SourceLocation::current());
+
+/// Exit-code check against the golden exit code of `key`, read now:
+/// "exit code mismatch for <key>".
+void check_golden_exit_code(const RunResult& result, std::string_view key,
+                            runner::SourceLocation where = runner::SourceLocation::current());
+
+/// Standard output, as raw bytes, equals the golden standard output of `key`.
+void check_golden_stdout(const RunResult& result, std::string_view key,
+                         runner::SourceLocation where = runner::SourceLocation::current());
+
+}  // namespace golden_live

@@ -1,0 +1,215 @@
+#include "tests/golden_live/process.hpp"
+
+#include <fcntl.h>      // O_CLOEXEC
+#include <signal.h>     // sigset_t
+#include <spawn.h>      // posix_spawnp
+#include <sys/wait.h>   // waitpid
+#include <unistd.h>     // pipe2, read
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "tests/golden_live/unique_fd.hpp"
+
+extern char** environ;
+
+namespace golden_live {
+namespace {
+
+std::error_code os_error(int code) { return {code, std::system_category()}; }
+
+struct Pipe {
+  UniqueFd read_end;
+  UniqueFd write_end;
+};
+
+// Both ends close on exec from birth: a child started by another case thread
+// between the creation and a later fcntl would otherwise inherit them, and a
+// reader would then wait for that unrelated child to end.
+std::error_code make_pipe(Pipe& pipe) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return os_error(errno);
+  pipe.read_end = UniqueFd(fds[0]);
+  pipe.write_end = UniqueFd(fds[1]);
+  return {};
+}
+
+class SpawnFileActions {
+ public:
+  SpawnFileActions() { ::posix_spawn_file_actions_init(&actions_); }
+  SpawnFileActions(const SpawnFileActions&) = delete;
+  SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+  ~SpawnFileActions() { ::posix_spawn_file_actions_destroy(&actions_); }
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+};
+
+class SpawnAttributes {
+ public:
+  SpawnAttributes() { ::posix_spawnattr_init(&attributes_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
+  posix_spawnattr_t* get() { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+};
+
+// The child starts with no signal blocked and every signal at its default,
+// whatever the runner's threads had set.
+int reset_signals(SpawnAttributes& attributes) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t all;
+  sigfillset(&all);
+  sigdelset(&all, SIGKILL);
+  sigdelset(&all, SIGSTOP);
+  if (int rc = ::posix_spawnattr_setsigmask(attributes.get(), &none)) return rc;
+  if (int rc = ::posix_spawnattr_setsigdefault(attributes.get(), &all)) return rc;
+  return ::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+}
+
+// The suite's environment with the command's additions laid over it; the
+// suite's own environment is only read.
+std::vector<std::string> child_environment(const ToolCommand& command) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string_view text(*entry);
+    const std::string_view name = text.substr(0, text.find('='));
+    const bool replaced = std::ranges::any_of(
+        command.env_additions(), [&](const auto& addition) { return addition.first == name; });
+    if (!replaced) entries.emplace_back(text);
+  }
+  for (const auto& [name, value] : command.env_additions()) entries.push_back(name + "=" + value);
+  return entries;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// What one reader thread owns. Shared with the thread so that a reader left
+// running after a failed wait still has its descriptor and buffer.
+struct StreamReader {
+  UniqueFd fd;
+  std::string bytes;
+
+  void drain() {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+      if (count == 0) break;
+      if (count < 0) {
+        if (errno == EINTR) continue;
+        bytes.clear();  // a failed stream counts as empty
+        break;
+      }
+      bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    fd.reset();
+  }
+};
+
+struct ChildPipes {
+  Pipe input;
+  Pipe output;
+  Pipe errors;
+};
+
+std::error_code spawn_child(const ToolCommand& command, ChildPipes& pipes, pid_t& pid) {
+  SpawnFileActions actions;
+  int rc = ::posix_spawn_file_actions_adddup2(actions.get(), pipes.input.read_end.get(), 0);
+  if (rc == 0) rc = ::posix_spawn_file_actions_adddup2(actions.get(), pipes.output.write_end.get(), 1);
+  if (rc == 0) rc = ::posix_spawn_file_actions_adddup2(actions.get(), pipes.errors.write_end.get(), 2);
+  if (rc == 0 && command.working_dir()) {
+    rc = ::posix_spawn_file_actions_addchdir_np(actions.get(), command.working_dir()->c_str());
+  }
+  SpawnAttributes attributes;
+  if (rc == 0) rc = reset_signals(attributes);
+  if (rc != 0) return os_error(rc);
+
+  std::vector<std::string> argument_texts{command.program()};
+  argument_texts.insert(argument_texts.end(), command.args().begin(), command.args().end());
+  std::vector<std::string> environment_texts = child_environment(command);
+  const std::vector<char*> argv = pointers_to(argument_texts);
+  const std::vector<char*> envp = pointers_to(environment_texts);
+  rc = ::posix_spawnp(&pid, command.program().c_str(), actions.get(), attributes.get(), argv.data(),
+                      envp.data());
+  return rc == 0 ? std::error_code() : os_error(rc);
+}
+
+std::error_code wait_for(pid_t pid, int& status) {
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return os_error(errno);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::int32_t exit_code(const RunResult& result) {
+  return WIFEXITED(result.wait_status) ? WEXITSTATUS(result.wait_status) : -1;
+}
+
+RunResult run_captured(const ToolCommand& command, std::error_code& error) {
+  ChildPipes pipes;
+  error = make_pipe(pipes.input);
+  if (!error) error = make_pipe(pipes.output);
+  if (!error) error = make_pipe(pipes.errors);
+  if (error) return {};
+  pid_t pid = 0;
+  error = spawn_child(command, pipes, pid);
+  // The child's ends belong to the child alone now; the suite's copies would
+  // keep the readers from ever seeing end of file.
+  pipes.input.read_end.reset();
+  pipes.output.write_end.reset();
+  pipes.errors.write_end.reset();
+  pipes.input.write_end.reset();  // the tool reads end of file at once
+  if (error) return {};
+
+  auto output = std::make_shared<StreamReader>(StreamReader{std::move(pipes.output.read_end), {}});
+  auto errors = std::make_shared<StreamReader>(StreamReader{std::move(pipes.errors.read_end), {}});
+  std::thread output_thread;
+  std::thread errors_thread;
+  try {
+    output_thread = std::thread([output] { output->drain(); });
+    errors_thread = std::thread([errors] { errors->drain(); });
+  } catch (const std::system_error& refused) {
+    // Without its readers the child may block on a full pipe: let it see a
+    // broken pipe instead, then reap it.
+    if (!output_thread.joinable()) output->fd.reset();
+    errors->fd.reset();
+    int ignored = 0;
+    (void)wait_for(pid, ignored);
+    if (output_thread.joinable()) output_thread.join();
+    error = refused.code();
+    return {};
+  }
+
+  RunResult result;
+  error = wait_for(pid, result.wait_status);
+  if (error) {
+    // The readers end on their own once every writer has gone.
+    output_thread.detach();
+    errors_thread.detach();
+    return {};
+  }
+  output_thread.join();
+  errors_thread.join();
+  result.stdout_bytes = std::move(output->bytes);
+  result.stderr_bytes = std::move(errors->bytes);
+  return result;
+}
+
+}  // namespace golden_live

@@ -1,0 +1,151 @@
+#include "tests/golden_live/sandbox_home.hpp"
+
+#include <sys/random.h>  // getrandom
+#include <sys/stat.h>    // mkdir
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>  // std::snprintf
+#include <cstdlib>  // std::getenv
+#include <functional>
+#include <random>
+#include <thread>
+#include <utility>
+
+#include "tests/golden_live/fixture_files.hpp"
+#include "tests/golden_live/tool_command.hpp"
+
+namespace golden_live {
+namespace {
+
+constexpr std::string_view kNameCharacters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kRandomLength = 6;
+
+bool seed_from_system(std::uint64_t& seed) {
+  return ::getrandom(&seed, sizeof seed, 0) == static_cast<ssize_t>(sizeof seed);
+}
+
+// Each case thread draws from its own generator: no locking, and two threads
+// seeded apart draw different names with overwhelming likelihood.
+std::mt19937_64& thread_generator() {
+  thread_local std::mt19937_64 generator = [] {
+    std::uint64_t seed = 0;
+    if (!seed_from_system(seed)) {
+      seed = static_cast<std::uint64_t>(
+                 std::chrono::steady_clock::now().time_since_epoch().count()) ^
+             std::hash<std::thread::id>{}(std::this_thread::get_id());
+    }
+    return std::mt19937_64(seed);
+  }();
+  return generator;
+}
+
+}  // namespace
+
+SandboxHome::SandboxHome(SandboxHome&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+
+SandboxHome& SandboxHome::operator=(SandboxHome&& other) noexcept {
+  if (this != &other) {
+    remove();
+    path_ = std::exchange(other.path_, {});
+  }
+  return *this;
+}
+
+SandboxHome::~SandboxHome() { remove(); }
+
+void SandboxHome::remove() {
+  if (path_.empty()) return;
+  // remove_all removes a symbolic link itself, never what it points to.
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+  path_.clear();
+}
+
+std::string RandomNames::next_name() {
+  std::uniform_int_distribution<std::size_t> pick(0, kNameCharacters.size() - 1);
+  std::string name = ".tmp";
+  for (std::size_t i = 0; i < kRandomLength; ++i) name += kNameCharacters[pick(thread_generator())];
+  return name;
+}
+
+void RandomNames::reseed() {
+  if (std::uint64_t seed = 0; seed_from_system(seed)) thread_generator().seed(seed);
+}
+
+std::string debug_description(const SandboxError& error) {
+  const std::string path = runner::debug_description(error.base.native());
+  if (error.names_exhausted) {
+    return "PathError { path: " + path +
+           ", err: Custom { kind: AlreadyExists, error: \"too many temporary files exist\" } }";
+  }
+  return "PathError { path: " + path + ", err: " + runner::debug_description(error.code) + " }";
+}
+
+std::filesystem::path temp_base() {
+  const char* configured = std::getenv("TMPDIR");
+  std::filesystem::path base = configured && *configured ? configured : "/tmp";
+  if (base.is_relative()) {
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    if (!error) base = here / base;
+  }
+  return base;
+}
+
+std::filesystem::path create_unique_dir(const std::filesystem::path& base, NameSource& names,
+                                        SandboxError& error) {
+  error = SandboxError{{}, base, false};
+  for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+    if (attempt == 3) names.reseed();
+    std::filesystem::path candidate = base / names.next_name();
+    // One new directory, failing when the name exists: a name another case
+    // holds is never shared.
+    if (::mkdir(candidate.c_str(), 0700) == 0) return candidate;
+    if (errno != EEXIST) {
+      error.code = std::error_code(errno, std::system_category());
+      return {};
+    }
+  }
+  error.code = std::error_code(EEXIST, std::system_category());
+  error.names_exhausted = true;
+  return {};
+}
+
+std::string settings_text(std::string_view tool) {
+  std::string rewritten;
+  for (char c : tool) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      rewritten += '/';
+    } else if (c == '"') {
+      rewritten += "\\\"";
+    } else if (byte < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+      rewritten += escape;
+    } else {
+      rewritten += c;
+    }
+  }
+  return R"({"env":{"LARK":")" + rewritten + R"(","LIVE":")" + rewritten + R"( live"},"hooks":{}})";
+}
+
+SandboxHome sandbox_home(runner::SourceLocation where) {
+  RandomNames names;
+  return sandbox_home(names, where);
+}
+
+SandboxHome sandbox_home(NameSource& names, runner::SourceLocation where) {
+  SandboxError error;
+  std::filesystem::path path = create_unique_dir(temp_base(), names, error);
+  if (error.code) runner::fail_unexpected(debug_description(error), where);
+  // Owned from here on: a failure below removes the directory on its way out.
+  SandboxHome home(std::move(path));
+  create_dir_all(home.path() / ".claude", where);
+  write_file(home.path() / ".claude" / "settings.json", settings_text(tool_path()), where);
+  return home;
+}
+
+}  // namespace golden_live

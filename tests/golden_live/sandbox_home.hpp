@@ -1,0 +1,86 @@
+#pragma once
+/// A case's throw-away home directory with the host settings file in it.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "runner/check.hpp"
+
+namespace golden_live {
+
+/// Owns one sandbox directory and removes it, with everything in it, when it
+/// goes. Removal never follows a symbolic link out of the tree, and its errors
+/// are ignored: releasing a sandbox never fails. Movable, not copyable.
+class SandboxHome {
+ public:
+  explicit SandboxHome(std::filesystem::path path) : path_(std::move(path)) {}
+  SandboxHome(SandboxHome&& other) noexcept;
+  SandboxHome& operator=(SandboxHome&& other) noexcept;
+  SandboxHome(const SandboxHome&) = delete;
+  SandboxHome& operator=(const SandboxHome&) = delete;
+  ~SandboxHome();
+
+  /// The sandbox's absolute path.
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  void remove();
+
+  std::filesystem::path path_;
+};
+
+/// Where sandbox names come from; a test replaces it to force collisions.
+class NameSource {
+ public:
+  virtual ~NameSource() = default;
+  /// ".tmp" and six characters from A-Z, a-z, 0-9.
+  virtual std::string next_name() = 0;
+  /// Called once before the fourth attempt: reseed from the system's random
+  /// source, or go on with the old sequence if it fails.
+  virtual void reseed() = 0;
+};
+
+/// Names from a per-thread generator seeded from the system's random source.
+class RandomNames final : public NameSource {
+ public:
+  std::string next_name() override;
+  void reseed() override;
+};
+
+/// How creating a sandbox directory failed: an operating-system error, or
+/// every one of the names tried was taken.
+struct SandboxError {
+  std::error_code code;
+  std::filesystem::path base;
+  bool names_exhausted = false;
+};
+
+/// "PathError { path: \"/tmp\", err: ... }" naming the base directory.
+std::string debug_description(const SandboxError& error);
+
+inline constexpr int kMaxNameAttempts = 65536;
+
+/// The system's temporary directory ($TMPDIR, else /tmp), made absolute.
+std::filesystem::path temp_base();
+
+/// Creates a new directory named from `names` directly in `base`, drawing
+/// again while the name is taken, at most `kMaxNameAttempts` times.
+std::filesystem::path create_unique_dir(const std::filesystem::path& base, NameSource& names,
+                                        SandboxError& error);
+
+/// The host settings file's content for a tool path: backslashes become
+/// forward slashes; double quotes and control characters are escaped so the
+/// file stays JSON (a path without them is written unchanged).
+std::string settings_text(std::string_view tool);
+
+/// Creates the case's sandbox home in the temporary directory with
+/// `.claude/settings.json` in it, or ends the case as an unexpected error.
+SandboxHome sandbox_home(runner::SourceLocation where = runner::SourceLocation::current());
+
+/// The same with names drawn from `names`.
+SandboxHome sandbox_home(NameSource& names,
+                         runner::SourceLocation where = runner::SourceLocation::current());
+
+}  // namespace golden_live

@@ -1,0 +1,49 @@
+#include "tests/golden_live/tool_command.hpp"
+
+#include <algorithm>
+#include <cstdlib>  // std::getenv
+
+#include "golden_live/build_config.hpp"
+#include "tests/golden_live/stream_checks.hpp"
+
+namespace golden_live {
+
+std::string tool_path() {
+  // Nothing in the suite sets the environment, so reading it from several
+  // case threads at once is safe.
+  if (const char* value = std::getenv("LARK_BINARY"); value && is_valid_utf8(value)) {
+    return value;
+  }
+  return std::string(build_config::kDefaultToolPath);
+}
+
+ToolCommand& ToolCommand::arg(std::string_view argument) {
+  args_.emplace_back(argument);
+  return *this;
+}
+
+ToolCommand& ToolCommand::env(std::string_view name, std::string_view value) {
+  auto same_name = std::ranges::find(env_additions_, name, &std::pair<std::string, std::string>::first);
+  if (same_name != env_additions_.end()) {
+    same_name->second = value;
+  } else {
+    env_additions_.emplace_back(name, value);
+  }
+  return *this;
+}
+
+ToolCommand& ToolCommand::current_dir(std::filesystem::path directory) {
+  working_dir_ = std::move(directory);
+  return *this;
+}
+
+ToolCommand live_command(const std::filesystem::path& home) {
+  ToolCommand command(tool_path());
+  command.arg("live")
+      .env("HOME", home.native())
+      .env("USERPROFILE", home.native())
+      .env("QZT_HOME", (home / ".qzt").native());
+  return command;
+}
+
+}  // namespace golden_live
