@@ -178,20 +178,20 @@ using golden_live::run_pick_spec;
 
 namespace {
 
-constexpr std::string_view kPickSpec[] = {"pick-spec"};
-constexpr std::string_view kResolveInvalidId[] = {"pick-spec", "--resolve", "../etc/passwd"};
+constexpr std::string_view kPickSpecArgs[] = {"pick-spec"};
+constexpr std::string_view kResolveArgs[] = {"pick-spec", "--resolve", "../etc/passwd"};
 
 // How each case runs the tool: its arguments, its start-failure text, whether
 // a wrong exit code is reported with the tool's standard error, and how output
 // that is not one JSON value is reported.
-const PickSpecRun kZeroAgents{kPickSpec, "pick-spec failed", true, JsonStep::showing_stdout()};
-const PickSpecRun kOneOfflineAgent{kPickSpec, "pick-spec failed", false,
+const PickSpecRun kZeroAgents{kPickSpecArgs, "pick-spec failed", true, JsonStep::showing_stdout()};
+const PickSpecRun kOneOfflineAgent{kPickSpecArgs, "pick-spec failed", false,
                                    JsonStep::labelled("valid JSON on auto")};
-const PickSpecRun kThreeOfflineAgents{kPickSpec, "pick-spec failed", false,
+const PickSpecRun kThreeOfflineAgents{kPickSpecArgs, "pick-spec failed", false,
                                       JsonStep::labelled("valid JSON on pick")};
-const PickSpecRun kAllAgentsOnline{kPickSpec, "pick-spec failed", true,
+const PickSpecRun kAllAgentsOnline{kPickSpecArgs, "pick-spec failed", true,
                                    JsonStep::labelled("valid JSON on all-live")};
-const PickSpecRun kResolveInvalidId{kResolveInvalidId, "pick-spec --resolve failed", false,
+const PickSpecRun kResolveInvalidId{kResolveArgs, "pick-spec --resolve failed", false,
                                     JsonStep::labelled("valid JSON on resolve")};
 
 }  // namespace
