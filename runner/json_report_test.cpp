@@ -2,19 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "runner/report_test_output.hpp"
+
 namespace runner {
 namespace {
 
+using testing::StringOutput;
+
 using std::chrono::nanoseconds;
-
-class StringOutput final : public ReportOutput {
- public:
-  void write(std::string_view text) override { text_ += text; }
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-};
 
 CaseDescriptor descriptor_named(std::string_view name) {
   CaseDescriptor descriptor;
@@ -43,7 +38,7 @@ struct ResultCase {
   std::string_view line;
 };
 
-class JsonResultTest : public testing::TestWithParam<ResultCase> {};
+class JsonResultTest : public ::testing::TestWithParam<ResultCase> {};
 
 TEST_P(JsonResultTest, WritesTheResultLine) {
   const ResultCase& c = GetParam();
@@ -52,12 +47,12 @@ TEST_P(JsonResultTest, WritesTheResultLine) {
   options.show_output = c.show_output;
   JsonReport report(output, ReportSetup{}, options);
   report.on_case_result(CompletedCase{0, c.descriptor, c.verdict, c.duration, c.output}, RunTally{});
-  EXPECT_EQ(output.text(), std::string(c.line) + "\n") << c.what;
+  EXPECT_EQ(output.take(), std::string(c.line) + "\n") << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Verdicts, JsonResultTest,
-    testing::Values(
+    ::testing::Values(
         ResultCase{"passed hides its output", &kPlain, Passed{}, std::nullopt, "printed\n", false,
                    R"({ "type": "test", "name": "golden_list_empty", "event": "ok" })"},
         ResultCase{"passed shows output when asked", &kPlain, Passed{}, std::nullopt, "printed\n",
@@ -112,7 +107,7 @@ TEST(JsonReportTest, WritesRunEventsInOrder) {
   tally.failed = 1;
   tally.passed = 0;
   EXPECT_FALSE(report.on_run_finish(tally));
-  EXPECT_EQ(output.text(),
+  EXPECT_EQ(output.take(),
             R"({ "type": "suite", "event": "started", "test_count": 2 }
 { "type": "test", "event": "started", "name": "golden_list_empty" }
 { "type": "test", "event": "started", "name": "back\\slash \"name\"" }
@@ -126,7 +121,7 @@ TEST(JsonReportTest, RunStartNamesTheSeedInUse) {
   StringOutput output;
   JsonReport report(output, ReportSetup{}, RunOptions{});
   report.on_run_start(15, 18446744073709551615u);
-  EXPECT_EQ(output.text(),
+  EXPECT_EQ(output.take(),
             "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 15, "
             "\"shuffle_seed\": 18446744073709551615 }\n");
 }
@@ -144,7 +139,7 @@ TEST(JsonReportTest, ListsCasesWithTheirSourceSpan) {
   report.on_listed_case(listed);
   report.on_listed_case(kIgnoredWithMessage);
   report.on_listing_end(2, 0, 1);
-  EXPECT_EQ(output.text(),
+  EXPECT_EQ(output.take(),
             R"({ "type": "suite", "event": "discovery" }
 { "type": "test", "event": "discovered", "name": "golden_list_empty", "ignore": false, "ignore_message": "", "source_path": "tests\\golden_live.cpp", "start_line": 42, "start_col": 9, "end_line": 42, "end_col": 26 }
 { "type": "test", "event": "discovered", "name": "slow_case", "ignore": true, "ignore_message": "needs \"network\"", "source_path": "tests/golden_live.cpp", "start_line": 0, "start_col": 0, "end_line": 0, "end_col": 0 }
@@ -159,7 +154,7 @@ TEST(JsonReportTest, ListsBenchmarksByKind) {
   bench.bench = [](Bencher&) {};
   report.on_listed_case(bench);
   report.on_listing_end(3, 1, 0);
-  const std::string text = output.text();
+  const std::string text = output.take();
   EXPECT_EQ(text.rfind(R"({ "type": "benchmark", "event": "discovered", "name": "parse_speed", )", 0), 0u)
       << text;
   EXPECT_NE(text.find(R"("tests": 3, "benchmarks": 1, "total": 4, "ignored": 0 })"),

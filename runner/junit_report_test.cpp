@@ -4,19 +4,14 @@
 
 #include <algorithm>
 
+#include "runner/report_test_output.hpp"
+
 namespace runner {
 namespace {
 
+using testing::StringOutput;
+
 using std::chrono::nanoseconds;
-
-class StringOutput final : public ReportOutput {
- public:
-  void write(std::string_view text) override { text_ += text; }
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-};
 
 CaseDescriptor descriptor(std::string_view name, TestType type = TestType::integration) {
   CaseDescriptor d;
@@ -61,7 +56,7 @@ struct ElementCase {
   std::string_view element;
 };
 
-class JunitTestcaseTest : public testing::TestWithParam<ElementCase> {};
+class JunitTestcaseTest : public ::testing::TestWithParam<ElementCase> {};
 
 TEST_P(JunitTestcaseTest, WritesTheElementOfEachVerdict) {
   const ElementCase& c = GetParam();
@@ -71,7 +66,7 @@ TEST_P(JunitTestcaseTest, WritesTheElementOfEachVerdict) {
 
 INSTANTIATE_TEST_SUITE_P(
     Verdicts, JunitTestcaseTest,
-    testing::Values(
+    ::testing::Values(
         ElementCase{"passed", &kCase, Passed{}, std::nullopt, "printed", false,
                     R"(<testcase classname="integration" name="golden_list_empty" time="0"/>)"},
         ElementCase{"passed without output, shown", &kCase, Passed{}, nanoseconds{1'250'000'000}, "",
@@ -105,7 +100,7 @@ TEST(JunitReportTest, WritesOneDocumentOnOneLineAtRunFinish) {
   const CaseDescriptor ignored = descriptor("ignored_case");
   const CaseDescriptor failing = descriptor("failing_case");
   report.on_run_start(3, 7u);
-  EXPECT_EQ(output.text(), R"(<?xml version="1.0" encoding="UTF-8"?>)");
+  EXPECT_EQ(output.take(), R"(<?xml version="1.0" encoding="UTF-8"?>)");
   report.on_case_start(kCase);
   report.on_case_start(failing);
   report.on_case_timeout(failing);
@@ -114,15 +109,15 @@ TEST(JunitReportTest, WritesOneDocumentOnOneLineAtRunFinish) {
   report.on_case_result(CompletedCase{2, &ignored, Ignored{}, std::nullopt, ""}, tally);
   report.on_case_result(CompletedCase{0, &failing, Failed{}, std::nullopt, "boom\n"}, tally);
   report.on_case_result(CompletedCase{1, &kCase, Passed{}, std::nullopt, "hidden"}, tally);
-  EXPECT_EQ(output.text(), R"(<?xml version="1.0" encoding="UTF-8"?>)") << "held until the end";
+  EXPECT_EQ(output.take(), "") << "results are held until the run finishes";
   tally.total = 3;
   tally.passed = 1;
   tally.failed = 1;
   tally.ignored = 1;
   tally.filtered_out = 12;
   EXPECT_FALSE(report.on_run_finish(tally));
-  EXPECT_EQ(output.text(),
-            R"(<?xml version="1.0" encoding="UTF-8"?><testsuites><testsuite name="test" package="test" id="0" errors="0" failures="1" tests="3" skipped="1" >)"
+  EXPECT_EQ(output.take(),
+            R"(<testsuites><testsuite name="test" package="test" id="0" errors="0" failures="1" tests="3" skipped="1" >)"
             R"(<testcase classname="integration" name="failing_case" time="0"><failure type="assert"/><system-out><![CDATA[boom]]>&#xA;<![CDATA[]]></system-out></testcase>)"
             R"(<testcase classname="integration" name="golden_list_empty" time="0"/>)"
             R"(<system-out/><system-err/></testsuite></testsuites>)"
@@ -139,7 +134,7 @@ TEST(JunitReportTest, AnswersSuccessWhenNothingFailedAndForgetsResults) {
   report.on_case_result(CompletedCase{0, &kCase, Passed{}, std::nullopt, ""}, tally);
   EXPECT_TRUE(report.on_run_finish(tally));
   EXPECT_TRUE(report.on_run_finish(tally));
-  const std::string text = output.text();
+  const std::string text = output.take();
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
   EXPECT_EQ(text.find("golden_list_empty"), text.rfind("golden_list_empty"))
       << "the second document repeats a result: " << text;
@@ -152,8 +147,8 @@ TEST(JunitReportTest, ShowsPassedOutputOnlyWhenAsked) {
   JunitReport report(output, ReportSetup{}, options);
   report.on_case_result(CompletedCase{0, &kCase, Passed{}, std::nullopt, "seen"}, RunTally{});
   report.on_run_finish(RunTally{});
-  EXPECT_NE(output.text().find("<system-out><![CDATA[seen]]></system-out>"), std::string::npos)
-      << output.text();
+  const std::string text = output.take();
+  EXPECT_NE(text.find("<system-out><![CDATA[seen]]></system-out>"), std::string::npos) << text;
 }
 
 TEST(JunitReportTest, ListsInThePrettyForm) {
@@ -171,7 +166,7 @@ TEST(JunitReportTest, ListsInThePrettyForm) {
     report.on_listing_end(c.tests, 0, 0);
     std::string expected;
     for (std::size_t i = 0; i < c.tests; ++i) expected += "golden_list_empty: test\n";
-    EXPECT_EQ(output.text(), expected + std::string(c.ending));
+    EXPECT_EQ(output.take(), expected + std::string(c.ending));
   }
 }
 

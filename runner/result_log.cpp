@@ -9,7 +9,8 @@
 namespace runner {
 namespace {
 
-std::system_error last_error() { return {errno, std::system_category()}; }
+// A short write does not always leave a reason in errno; call it an I/O error then.
+std::system_error last_error() { return {errno != 0 ? errno : EIO, std::system_category()}; }
 
 struct VerdictWords {
   std::string operator()(const Passed&) const { return "ok"; }
@@ -34,7 +35,8 @@ std::string result_log_line(const CompletedCase& completed) {
   return line;
 }
 
-ResultLog::ResultLog(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {
+// "e": the tools that cases start must not inherit the log's descriptor.
+ResultLog::ResultLog(const std::string& path) : file_(std::fopen(path.c_str(), "we")) {
   if (!file_) throw last_error();
 }
 
@@ -48,6 +50,7 @@ void ResultLog::write_listed(const CaseDescriptor& descriptor) {
 }
 
 void ResultLog::write_line(const std::string& line) {
+  errno = 0;
   if (std::fwrite(line.data(), 1, line.size(), file_.get()) != line.size() ||
       std::fputc('\n', file_.get()) == EOF || std::fflush(file_.get()) != 0) {
     throw last_error();
