@@ -4,12 +4,17 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
+#include "runner/arguments.hpp"
 #include "runner/case.hpp"
+#include "runner/help.hpp"
 
 namespace runner {
 
@@ -21,6 +26,8 @@ enum class ReportFormat { pretty, terse, json, junit };
 struct TimeThreshold {
   std::chrono::milliseconds warn;
   std::chrono::milliseconds critical;
+
+  bool operator==(const TimeThreshold&) const = default;
 };
 
 /// Per-kind time limits, and whether a critical duration fails the case.
@@ -38,6 +45,8 @@ struct TimeLimits {
   bool is_critical(TestType type, std::chrono::nanoseconds duration) const {
     return duration >= for_type(type).critical;
   }
+
+  bool operator==(const TimeLimits&) const = default;
 };
 
 /// The parsed command line.
@@ -62,9 +71,14 @@ struct RunOptions {
   bool fail_fast = false;               // stop after the first failure
   bool allow_unstable = false;          // -Z unstable-options was accepted
   bool force_in_process = false;        // accepted, changes nothing
+
+  bool operator==(const RunOptions&) const = default;
 };
 
-struct HelpRequested {};
+/// `-h` or `--help`: the caller prints `help_text(program)`.
+struct HelpRequested {
+  std::string program = "...";  // the program path, "..." when there was none
+};
 struct UsageError {
   std::string message;
 };
@@ -75,10 +89,33 @@ struct SettingError {
 
 using ParseOutcome = std::variant<RunOptions, HelpRequested, UsageError, SettingError>;
 
-/// Parses the arguments, program path first.
-ParseOutcome parse_run_options(const std::vector<std::string>& arguments);
+// The environment settings the command line falls back on.
+inline constexpr std::string_view kUnstableSetting = "RUNNER_UNSTABLE";  // allows -Z
+inline constexpr std::string_view kNoCaptureSetting = "RUNNER_NOCAPTURE";
+inline constexpr std::string_view kShuffleSetting = "RUNNER_SHUFFLE";
+inline constexpr std::string_view kShuffleSeedSetting = "RUNNER_SHUFFLE_SEED";
+inline constexpr std::string_view kTimeUnitSetting = "RUNNER_TIME_UNIT";
+inline constexpr std::string_view kTimeIntegrationSetting = "RUNNER_TIME_INTEGRATION";
+inline constexpr std::string_view kTimeDocSetting = "RUNNER_TIME_DOC";
 
-/// Writes the help text for `program` ("..." when there were no arguments).
-std::string help_text(const std::string& program);
+/// Looks up an environment setting: its value when it is set and valid
+/// UTF-8, else nothing (a value that is not valid UTF-8 counts as absent).
+using SettingLookup = std::function<std::optional<std::string>(std::string_view name)>;
+
+/// The process environment as a `SettingLookup`.
+std::optional<std::string> environment_setting(std::string_view name);
+
+/// Every option of the command line, in the order they are checked and
+/// shown in the help.
+std::span<const OptionSpec> run_option_table();
+
+/// Parses the arguments, program path first, reading the environment
+/// settings through `settings`. Prints nothing: the caller reports errors,
+/// and prints the `--logfile` warning when `logfile` is set.
+ParseOutcome parse_run_options(const std::vector<std::string>& arguments,
+                               const SettingLookup& settings);
+
+/// Parses the arguments against the process environment.
+ParseOutcome parse_run_options(const std::vector<std::string>& arguments);
 
 }  // namespace runner

@@ -22,4 +22,9 @@ std::vector<CaseDescriptor> select_cases(const RunOptions& options,
 void list_cases(const RunOptions& options, std::span<const CaseDescriptor> registry,
                 ReportFormatter& formatter, ResultLog* log);
 
+/// Lists as above, first creating or truncating the log named by
+/// `options.logfile` when there is one.
+void list_cases(const RunOptions& options, std::span<const CaseDescriptor> registry,
+                ReportFormatter& formatter);
+
 }  // namespace runner
