@@ -1,0 +1,73 @@
+"""Reads a JUnit document the way a build server would and checks what the
+runner promises about it.
+
+usage: junit_consumer.py DOCUMENT [--output NAME FILE]...
+
+The document must be UTF-8 XML on one line ending in one line feed, and its
+counts must agree with its test cases. Each --output pair asks that the
+system-out text of test case NAME, read back by the XML parser, equal the
+bytes of FILE exactly. Prints what it found; exits 1 on the first problem.
+"""
+
+import sys
+import xml.etree.ElementTree as ElementTree
+
+
+def fail(message):
+    print("junit consumer: " + message)
+    sys.exit(1)
+
+
+def main(arguments):
+    if not arguments:
+        fail("no document given")
+    with open(arguments[0], "rb") as stream:
+        document = stream.read()
+    if document.count(b"\n") != 1 or not document.endswith(b"\n"):
+        fail("expected one line ending in one line feed, found %d line feeds"
+             % document.count(b"\n"))
+    if b"\r" in document:
+        fail("a carriage return stands in the document")
+    try:
+        root = ElementTree.fromstring(document)
+    except ElementTree.ParseError as error:
+        fail("not well-formed: %s" % error)
+    if root.tag != "testsuites":
+        fail("root element is <%s>" % root.tag)
+    suites = root.findall("testsuite")
+    if len(suites) != 1:
+        fail("expected one testsuite, found %d" % len(suites))
+    suite = suites[0]
+    cases = suite.findall("testcase")
+    failed = [case for case in cases if case.find("failure") is not None]
+    if int(suite.get("failures")) != len(failed):
+        fail("failures=%s but %d test cases carry a failure"
+             % (suite.get("failures"), len(failed)))
+    if int(suite.get("tests")) < len(cases) + int(suite.get("skipped")):
+        fail("tests=%s is less than the cases written plus skipped=%s"
+             % (suite.get("tests"), suite.get("skipped")))
+    for case in cases:
+        float(case.get("time"))  # every time reads as a number
+    by_name = {case.get("name"): case for case in cases}
+
+    options = arguments[1:]
+    while options:
+        if options[0] != "--output" or len(options) < 3:
+            fail("unexpected arguments %r" % options)
+        name, path = options[1], options[2]
+        options = options[3:]
+        if name not in by_name:
+            fail("no test case named %r" % name)
+        with open(path, "rb") as stream:
+            expected = stream.read().decode("utf-8")
+        found = by_name[name].find("system-out")
+        text = "" if found is None else "".join(found.itertext())
+        if text != expected:
+            fail("system-out of %s reads back as %r, expected %r" % (name, text, expected))
+
+    print("junit consumer: %d test cases, %d failed, skipped=%s, tests=%s"
+          % (len(cases), len(failed), suite.get("skipped"), suite.get("tests")))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

@@ -1,0 +1,170 @@
+// The JSON and JUnit reports as their consumers read them: a fixture run is
+// fed to xmllint with the Jenkins JUnit schema, to Python's XML parser and to
+// Python's JSON module, which must read back exactly what the cases printed
+// and counts that agree with the run.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>  // mkdtemp
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>  // WEXITSTATUS
+#include <vector>
+
+#include "runner/approval/markup_output.hpp"
+
+namespace runner::approval {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The shell word for `text`, quoted so that nothing in it is interpreted.
+std::string shell_word(const std::string& text) {
+  std::string word = "'";
+  for (const char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+/// A fresh directory for one test's files, removed with everything in it.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    std::string pattern = (fs::temp_directory_path() / "report_consumer_XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~ScratchDirectory() { fs::remove_all(path_); }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  fs::path file(const std::string& name) const { return path_ / name; }
+  fs::path write(const std::string& name, std::string_view text) const {
+    std::ofstream(file(name), std::ios::binary) << text;
+    return file(name);
+  }
+
+ private:
+  fs::path path_;
+};
+
+/// A command's exit status and everything it wrote on both streams.
+struct CommandResult {
+  int status = -1;
+  std::string output;
+};
+
+CommandResult run_command(const std::vector<std::string>& words, const ScratchDirectory& scratch) {
+  std::string command;
+  for (const std::string& word : words) command += shell_word(word) + " ";
+  const fs::path output = scratch.file("command_output.txt");
+  command += "> " + shell_word(output.string()) + " 2>&1";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(output)};
+}
+
+/// Runs the markup fixture with unstable options allowed and one worker, so
+/// the report comes out in registry order; returns the report's path.
+fs::path fixture_report(const ScratchDirectory& scratch, const std::string& name,
+                        std::vector<std::string> arguments, int expected_status) {
+  const fs::path report = scratch.file(name);
+  std::string command = "env RUNNER_UNSTABLE=1 RUNNER_THREADS=1 " +
+                        shell_word(MARKUP_FIXTURE_PATH) + " -Zunstable-options";
+  for (const std::string& argument : arguments) command += " " + shell_word(argument);
+  command += " > " + shell_word(report.string());
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expected_status)
+      << command << " ended with wait status " << status << ":\n" << read_file(report);
+  return report;
+}
+
+const std::string kJunitConsumer = std::string(CONSUMER_SCRIPT_DIR) + "/junit_consumer.py";
+const std::string kJsonConsumer = std::string(CONSUMER_SCRIPT_DIR) + "/json_consumer.py";
+
+TEST(JunitConsumerTest, SchemaAcceptsTheDocumentOfEveryVerdict) {
+  if (!fs::exists(JUNIT_SCHEMA_PATH)) {
+    GTEST_SKIP() << "the JUnit schema is not at " << JUNIT_SCHEMA_PATH;
+  }
+  ScratchDirectory scratch;
+  struct Row {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+  };
+  const Row rows[] = {
+      {"all.xml", {"--format", "junit", "--include-ignored"}, 101},
+      {"shown.xml", {"--format", "junit", "--show-output"}, 101},
+      {"timed.xml", {"--format", "junit", "--report-time", "prints_markup"}, 0},
+      {"fail_fast.xml", {"--format", "junit", "--fail-fast"}, 101},
+  };
+  for (const Row& row : rows) {
+    const fs::path report = fixture_report(scratch, row.name, row.arguments, row.status);
+    const CommandResult check = run_command(
+        {"xmllint", "--noout", "--schema", JUNIT_SCHEMA_PATH, report.string()}, scratch);
+    EXPECT_EQ(check.status, 0) << row.name << ":\n" << check.output << read_file(report);
+  }
+}
+
+TEST(JunitConsumerTest, ParserReadsBackWhatTheCasesPrinted) {
+  ScratchDirectory scratch;
+  const fs::path report =
+      fixture_report(scratch, "report.xml", {"--format", "junit", "--show-output"}, 101);
+  const fs::path printed = scratch.write("printed.txt", kMarkupOutput);
+  const CommandResult check = run_command(
+      {"python3", kJunitConsumer, report.string(), "--output", "prints_markup", printed.string()},
+      scratch);
+  EXPECT_EQ(check.status, 0) << check.output << read_file(report);
+  const std::string document = read_file(report);
+  EXPECT_NE(document.find(R"(failures="1" tests="3" skipped="1" >)"), std::string::npos)
+      << document;
+}
+
+TEST(JsonConsumerTest, EveryLineParsesAndTheFinishAgreesWithTheRun) {
+  ScratchDirectory scratch;
+  const fs::path printed = scratch.write("printed.txt", kMarkupOutput);
+  struct Row {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::vector<std::string> expectations;
+  };
+  const Row rows[] = {
+      {"shown.json",
+       {"--format", "json", "--show-output"},
+       101,
+       {"--expect", "passed=1", "--expect", "failed=1", "--expect", "ignored=1", "--stdout",
+        "prints_markup", printed.string()}},
+      {"filtered.json",
+       {"--format", "json", "--report-time", "markup"},
+       101,
+       {"--expect", "passed=1", "--expect", "failed=1", "--expect", "filtered_out=1"}},
+      {"included.json",
+       {"--format", "json", "--include-ignored", "--skip", "fails"},
+       0,
+       {"--expect", "passed=2", "--expect", "failed=0", "--expect", "ignored=0"}},
+      {"fail_fast.json",
+       {"--format", "json", "--fail-fast"},
+       101,
+       {"--fail-fast", "--expect", "passed=0", "--expect", "failed=1"}},
+      {"listing.json", {"--format", "json", "--list", "--include-ignored"}, 0, {}},
+  };
+  for (const Row& row : rows) {
+    const fs::path report = fixture_report(scratch, row.name, row.arguments, row.status);
+    std::vector<std::string> words{"python3", kJsonConsumer, report.string()};
+    words.insert(words.end(), row.expectations.begin(), row.expectations.end());
+    const CommandResult check = run_command(words, scratch);
+    EXPECT_EQ(check.status, 0) << row.name << ": " << check.output << read_file(report);
+  }
+}
+
+}  // namespace
+}  // namespace runner::approval
