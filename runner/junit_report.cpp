@@ -1,6 +1,7 @@
 #include "runner/junit_report.hpp"
 
 #include "runner/json_text.hpp"
+#include "runner/report_sections.hpp"
 #include "runner/xml_text.hpp"
 
 namespace runner {
@@ -125,17 +126,13 @@ bool JunitReport::on_run_finish(const RunTally& tally) {
   return tally.failed == 0;
 }
 
+// The listing of the JUnit format is the pretty one.
 void JunitReport::on_listed_case(const CaseDescriptor& descriptor) {
-  output_.write(std::string(descriptor.name) + ": " +
-                (descriptor.is_benchmark() ? "benchmark" : "test") + "\n");
+  output_.write(listed_case_line(descriptor));
 }
 
 void JunitReport::on_listing_end(std::size_t tests, std::size_t benchmarks, std::size_t) {
-  const auto counted = [](std::size_t count, const char* word) {
-    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
-  };
-  std::string text = tests + benchmarks == 0 ? "" : "\n";
-  output_.write(text + counted(tests, "test") + ", " + counted(benchmarks, "benchmark") + "\n");
+  output_.write(listing_end_text(tests, benchmarks));
 }
 
 }  // namespace runner
