@@ -1,12 +1,72 @@
 #pragma once
 /// Per-thread capture of what a case prints.
+///
+/// While a `CaptureInstallation` is alive, std::cout, std::cerr, std::clog and
+/// the C streams `stdout` and `stderr` dispatch every write: a thread with a
+/// `ThreadCapture` writes into its own `CaptureBuffer`, every other thread
+/// writes to the real streams. Writes made straight to file descriptors 1 and 2
+/// bypass all of this.
 
 #include <cstdio>  // std::FILE
+#include <mutex>
+#include <string>
+#include <string_view>
 
 namespace runner {
 
 /// The process's standard output as it was before any capture was installed;
 /// the runner's report is written here.
 std::FILE* real_stdout();
+/// Likewise for standard error.
+std::FILE* real_stderr();
+
+/// The bytes one case printed, in order. Written by the case's own thread;
+/// the lock lets the fatal-failure hook read it safely.
+class CaptureBuffer {
+ public:
+  void append(std::string_view bytes);
+  /// Everything captured so far.
+  std::string contents() const;
+  /// Copies the contents unless the lock is held (the hook may interrupt an
+  /// append on the same thread); false when it could not.
+  bool try_copy(std::string& out) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::string bytes_;
+};
+
+/// While alive, what the calling thread prints goes into `buffer`.
+class ThreadCapture {
+ public:
+  explicit ThreadCapture(CaptureBuffer& buffer);
+  ~ThreadCapture();
+  ThreadCapture(const ThreadCapture&) = delete;
+  ThreadCapture& operator=(const ThreadCapture&) = delete;
+
+ private:
+  CaptureBuffer* previous_;
+};
+
+/// The buffer capturing the calling thread, or null.
+CaptureBuffer* current_capture();
+
+/// Redirects the process's standard streams through the dispatch while alive;
+/// restores them when destroyed. Install and remove only while no other
+/// thread prints. One at a time.
+class CaptureInstallation {
+ public:
+  CaptureInstallation();
+  ~CaptureInstallation();
+  CaptureInstallation(const CaptureInstallation&) = delete;
+  CaptureInstallation& operator=(const CaptureInstallation&) = delete;
+
+  /// Leaves the redirection in place for good: threads that may still print
+  /// were left running, and the process is about to end.
+  void keep_installed() { keep_ = true; }
+
+ private:
+  bool keep_ = false;
+};
 
 }  // namespace runner

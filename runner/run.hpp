@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "runner/case.hpp"
+#include "runner/options.hpp"
+#include "runner/report.hpp"
 
 namespace runner {
 
@@ -13,5 +15,18 @@ namespace runner {
 /// status 0; otherwise ends the process with status 101 itself.
 void runner_main(const std::vector<std::string>& arguments,
                  std::span<const CaseDescriptor> registry);
+
+/// How a console run ended.
+struct RunStatus {
+  bool succeeded = false;             // no case failed
+  bool threads_left_running = false;  // fail fast left case threads running
+};
+
+/// The console run of `registry` with `options`, its report written to
+/// `output`: worker count, colour, formatter, result log, capture, cases.
+/// Throws `RunStop` (runner/case_runner.hpp) for the stops with a message of
+/// their own, and `std::system_error` for I/O errors of the report or log.
+RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor> registry,
+                      ReportOutput& output);
 
 }  // namespace runner

@@ -1,0 +1,53 @@
+#include "runner/environment.hpp"
+
+#include <cstdlib>  // std::getenv
+
+namespace runner {
+
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    std::size_t length = 0;
+    unsigned low = 0x80;  // allowed range of the second byte
+    unsigned high = 0xBF;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;   // overlong
+      if (lead == 0xED) high = 0x9F;  // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;   // overlong
+      if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
+    } else {
+      return false;
+    }
+    if (i + length > bytes.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto byte = static_cast<unsigned char>(bytes[i + k]);
+      const unsigned min = k == 1 ? low : 0x80;
+      const unsigned max = k == 1 ? high : 0xBF;
+      if (byte < min || byte > max) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+EnvSetting env_setting(const char* name) {
+  // getenv is safe here: the runner never changes its own environment.
+  const char* raw = std::getenv(name);
+  if (raw == nullptr) return {};
+  EnvSetting setting;
+  setting.value = raw;
+  setting.state =
+      is_valid_utf8(setting.value) ? EnvSetting::State::present : EnvSetting::State::not_unicode;
+  return setting;
+}
+
+}  // namespace runner

@@ -1,0 +1,50 @@
+#pragma once
+/// The report a failing case writes to its own standard error, and the thread
+/// names it shows.
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runner/check.hpp"
+
+namespace runner {
+
+/// While alive, the calling thread is the case thread of `name`.
+class CaseNameScope {
+ public:
+  explicit CaseNameScope(std::string_view name);
+  ~CaseNameScope();
+  CaseNameScope(const CaseNameScope&) = delete;
+  CaseNameScope& operator=(const CaseNameScope&) = delete;
+
+ private:
+  std::optional<std::string_view> previous_;
+};
+
+/// The case name of the calling thread; "main" for the process's main thread,
+/// "<unnamed>" for any other thread.
+std::string current_thread_name();
+
+/// Whether the backtrace setting asks for a backtrace: present and not "0".
+bool backtrace_requested();
+
+/// The failure report's text: the panic line with the thread and the place,
+/// the message, then a backtrace or, for the first failure of the process
+/// only, the note on how to get one.
+std::string failure_report_text(std::string_view thread_name, long thread_id,
+                                const std::optional<SourceLocation>& where,
+                                std::string_view message, bool want_backtrace, bool first_failure);
+
+namespace detail {
+/// Set until the first failure of the process has been reported; only that
+/// report carries the note on backtraces. Tests set it again.
+std::atomic<bool>& first_failure_flag();
+}  // namespace detail
+
+/// Writes the report of a failure that is not a `CheckFailure` (an exception
+/// of another type reached the runner) to the case's standard error.
+void report_uncaught_failure(std::string_view message);
+
+}  // namespace runner

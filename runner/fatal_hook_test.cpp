@@ -1,0 +1,55 @@
+#include "runner/fatal_hook.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+namespace runner {
+namespace {
+
+struct Death {
+  std::string out;
+  int status = 0;
+};
+
+Death run_fixture(const std::string& how) {
+  const std::string command = std::string(FATAL_HOOK_FIXTURE) + " " + how + " 2>/dev/null";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  Death death;
+  if (pipe == nullptr) return death;
+  char chunk[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) death.out.append(chunk, n);
+  death.status = ::pclose(pipe);
+  return death;
+}
+
+TEST(FatalHook, ACaseDyingUncatchablyLeavesItsCapturedOutputOnStandardOutput) {
+  for (const char* how : {"abort", "terminate", "segv"}) {
+    const Death death = run_fixture(how);
+    EXPECT_EQ(death.out, "runner line\nprinted before dying\nand through cout\n") << how;
+    // The failure then takes its usual course: the process dies.
+    EXPECT_FALSE(WIFEXITED(death.status) && WEXITSTATUS(death.status) == 0) << how;
+  }
+}
+
+TEST(FatalHook, RemovalRestoresThePreviousHandlers) {
+  const std::terminate_handler before = std::get_terminate();
+  struct sigaction previous {};
+  sigaction(SIGSEGV, nullptr, &previous);
+  {
+    FatalHook hook;
+    EXPECT_NE(std::get_terminate(), before);
+  }
+  EXPECT_EQ(std::get_terminate(), before);
+  struct sigaction after {};
+  sigaction(SIGSEGV, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, previous.sa_handler);
+}
+
+}  // namespace
+}  // namespace runner

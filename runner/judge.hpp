@@ -1,0 +1,42 @@
+#pragma once
+/// How the runner judges the way a case's call ended.
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "runner/case.hpp"
+#include "runner/options.hpp"
+#include "runner/verdict.hpp"
+
+namespace runner {
+
+/// How the call of a case's entry ended.
+struct CallEnd {
+  enum class Kind {
+    completed,            // returned a passing outcome
+    failed,               // raised a failure, or returned a failed outcome, with a message
+    failed_without_text,  // raised something that carries no text
+  };
+  Kind kind = Kind::completed;
+  std::string message;    // for `failed`
+  std::string type_name;  // for `failed_without_text`: what was raised
+
+  static CallEnd completed() { return {}; }
+  static CallEnd failure(std::string text) { return {Kind::failed, std::move(text), {}}; }
+  static CallEnd failure_without_text(std::string type) {
+    return {Kind::failed_without_text, {}, std::move(type)};
+  }
+};
+
+/// The verdict for `descriptor` from how its call ended, read against its
+/// expected failure: a case expected to fail passes only by failing.
+CaseVerdict judge(const CaseDescriptor& descriptor, const CallEnd& end);
+
+/// A passed verdict becomes a time-limit failure when the limits are enforced
+/// and `duration` is critical for the case's kind.
+CaseVerdict apply_time_limit(CaseVerdict verdict, const CaseDescriptor& descriptor,
+                             std::optional<std::chrono::nanoseconds> duration,
+                             const std::optional<TimeLimits>& limits);
+
+}  // namespace runner

@@ -1,0 +1,50 @@
+#pragma once
+/// The thread a case runs on: named after the case, with the stack size the
+/// runner chose.
+
+#include <pthread.h>
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+#include <system_error>
+#include <variant>
+
+namespace runner {
+
+/// The platform's thread creation, replaceable so that a test can make it
+/// refuse.
+using ThreadCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+
+/// Stack size of case threads: the stack-size setting in bytes when it is a
+/// whole number, else 2 MiB.
+std::size_t case_stack_size();
+
+class CaseThread {
+ public:
+  /// Starts `body` on a new thread whose OS name is `name` cut to 15 bytes.
+  /// Answers the platform's error when it refuses the thread.
+  static std::variant<CaseThread, std::error_code> spawn(std::string_view name,
+                                                         std::size_t stack_size,
+                                                         std::function<void()> body,
+                                                         ThreadCreate create = pthread_create);
+
+  CaseThread(CaseThread&& other) noexcept;
+  CaseThread& operator=(CaseThread&& other) noexcept;
+  /// A thread neither joined nor detached is detached.
+  ~CaseThread();
+
+  /// Waits for the thread to end; true when its body ended abnormally (an
+  /// exception left it).
+  bool join();
+  /// Lets the thread run on alone; it ends with the process.
+  void detach();
+
+ private:
+  explicit CaseThread(pthread_t handle) : handle_(handle), joinable_(true) {}
+
+  pthread_t handle_{};
+  bool joinable_ = false;
+};
+
+}  // namespace runner

@@ -1,0 +1,22 @@
+#pragma once
+/// How many cases run at once when the command line does not say.
+
+#include <cstddef>
+#include <string>
+#include <variant>
+
+#include "runner/environment.hpp"
+
+namespace runner {
+
+/// The worker count from the worker-count setting and the processor count
+/// (0 when unknown): the setting when present, which must then be a whole
+/// number of at least 1, else the processor count, else 1. A bad setting
+/// answers the message that stops the run.
+std::variant<std::size_t, std::string> worker_count_from(const EnvSetting& setting,
+                                                         std::size_t processors);
+
+/// The same, read from the environment and the machine.
+std::variant<std::size_t, std::string> default_worker_count();
+
+}  // namespace runner
