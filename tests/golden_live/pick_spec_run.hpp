@@ -2,7 +2,6 @@
 /// How a pick-spec case runs the tool and reads its answer: one run in the
 /// project directory, the exit-code check, then the JSON step.
 
-#include <filesystem>
 #include <span>
 #include <string_view>
 
