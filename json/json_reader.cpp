@@ -1,9 +1,9 @@
 #include "json/json_reader.hpp"
 
-#include <algorithm>      // std::count
-#include <charconv>       // std::from_chars
-#include <cstdint>        // std::uint32_t
-#include <system_error>   // std::errc
+#include <algorithm>     // std::count
+#include <charconv>      // std::from_chars
+#include <cstdint>       // std::uint32_t
+#include <system_error>  // std::errc
 #include <unordered_map>
 
 #include "json/utf8.hpp"

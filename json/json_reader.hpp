@@ -50,9 +50,12 @@ struct Value {
   /// null
   Value() = default;
   /// Any of the held types: `Value{true}`, `Value{"text"}`, `Value{Object{...}}`.
+  // clang-format off
   template <typename T>
-    requires(!std::is_same_v<std::remove_cvref_t<T>, Value> && std::is_constructible_v<Variant, T &&>)
-  Value(T&& held) : data(std::forward<T>(held)) {}  // NOLINT: implicit on purpose, like the variant
+    requires(!std::is_same_v<std::remove_cvref_t<T>, Value> &&
+             std::is_constructible_v<Variant, T &&>)
+  Value(T&& held) : data(std::forward<T>(held)) {}  // implicit on purpose, like the variant
+  // clang-format on
 
   // Defined out of line: with the members inline, a clang build with
   // libstdc++ trips over the recursion through std::pair<std::string, Value>.

@@ -158,7 +158,8 @@ TEST(JsonParse, CountsObjectsTowardsTheDepthLimit) {
 }
 
 TEST(JsonValue, GivesTypedAccessAndMembersInOrder) {
-  const auto result = parse(R"({"kind":"pick","n":3,"ok":true,"none":null,"options":[{"label":"a"}]})");
+  const auto result =
+      parse(R"({"kind":"pick","n":3,"ok":true,"none":null,"options":[{"label":"a"}]})");
   const Value& value = std::get<Value>(result);
   ASSERT_TRUE(value.is_object());
   const Object& object = *value.as_object();
@@ -188,8 +189,9 @@ TEST(JsonWrite, WritesBuiltValuesCompactlyInOrder) {
       {"pid", Value{Number{"4242"}}},
       {"known", Value{false}},
   }};
-  EXPECT_EQ(write(value),
-            R"({"kind":"all-live","options":[{"label":"Fork \"d\""},null],"pid":4242,"known":false})");
+  EXPECT_EQ(
+      write(value),
+      R"({"kind":"all-live","options":[{"label":"Fork \"d\""},null],"pid":4242,"known":false})");
 }
 
 TEST(JsonQuote, EscapesWhatJsonRequiresAndRepairsInvalidUtf8) {

@@ -1,7 +1,6 @@
-#include "json/json_reader.hpp"
-
 #include <type_traits>  // std::is_same_v
 
+#include "json/json_reader.hpp"
 #include "json/utf8.hpp"
 
 namespace json {

@@ -1,0 +1,163 @@
+// Saved contexts: `<data>/psyches/tracked/agents/<id>/live_context.md`.
+#include <algorithm>  // std::sort
+#include <system_error>
+
+#include "lark/agent_id.hpp"
+#include "lark/commands.hpp"
+#include "lark/data_home.hpp"
+#include "lark/file_text.hpp"
+
+namespace lark {
+namespace fs = std::filesystem;
+
+int list_psyches_command(const CommandContext& context, const Operands& operands) {
+  int exit_code = kExitSuccess;
+  if (!expect_operands(context, "list-psyches", operands, {}, exit_code)) return exit_code;
+  const auto data_home = require_data_home(context);
+  if (!data_home) return kExitFailure;
+
+  const fs::path agents = psyche_agents_dir(*data_home);
+  std::vector<std::string> ids;
+  std::error_code error;
+  if (fs::exists(agents, error) || error) {
+    fs::directory_iterator entries(agents, error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+      const std::string name = entries->path().filename().string();
+      std::error_code type_error;
+      if (is_valid_agent_id(name) &&
+          fs::is_regular_file(saved_context_path(*data_home, name), type_error)) {
+        ids.push_back(name);
+      }
+    }
+  }
+  if (error) {
+    context.err << "cannot list psyche agents in " << agents.string() << ": " << error.message()
+                << "\n";
+    return kExitFailure;
+  }
+  if (ids.empty()) {
+    context.err << "No psyche agents.\n";
+    return kExitSuccess;
+  }
+  std::sort(ids.begin(), ids.end());
+  for (const std::string& id : ids) context.out << id << "\n";
+  return kExitSuccess;
+}
+
+int context_save_command(const CommandContext& context, const Operands& operands) {
+  int exit_code = kExitSuccess;
+  if (!expect_operands(context, "context-save", operands, {"<ID>", "<SUMMARY>"}, exit_code)) {
+    return exit_code;
+  }
+  const std::string& id = operands[0];
+  if (!is_valid_agent_id(id)) {
+    context.err << "invalid agent id: " << id << "\n";
+    return kExitFailure;
+  }
+  const auto data_home = require_data_home(context);
+  if (!data_home) return kExitFailure;
+  const fs::path path = saved_context_path(*data_home, id);
+  if (const auto error = write_file(path, operands[1] + "\n")) {
+    context.err << "cannot save the context of " << id << " to " << path.string() << ": " << *error
+                << "\n";
+    return kExitFailure;
+  }
+  return kExitSuccess;
+}
+
+int psyche_download_command(const CommandContext& context, const Operands& operands) {
+  int exit_code = kExitSuccess;
+  if (!expect_operands(context, "psyche-download", operands, {"<ID>"}, exit_code)) return exit_code;
+  const std::string& id = operands[0];
+  if (!is_valid_agent_id(id)) {
+    context.err << "invalid agent id: " << id << "\n";
+    return kExitFailure;
+  }
+  const auto data_home = require_data_home(context);
+  if (!data_home) return kExitFailure;
+  const fs::path path = saved_context_path(*data_home, id);
+  auto text = read_file(path);
+  if (const auto* error = std::get_if<FileError>(&text)) {
+    if (error->missing) {
+      context.err << "NO-CONTEXT:" << id << "\n";
+    } else {
+      context.err << "cannot read the saved context " << path.string() << ": " << error->reason
+                  << "\n";
+    }
+    return kExitFailure;
+  }
+  context.out << std::get<std::string>(text);
+  return kExitSuccess;
+}
+
+int clear_psyche_command(const CommandContext& context, const Operands& operands) {
+  int exit_code = kExitSuccess;
+  if (!expect_operands(context, "clear-psyche", operands, {"<ID>"}, exit_code)) return exit_code;
+  const std::string& id = operands[0];
+  if (!is_valid_agent_id(id)) {
+    context.err << "invalid agent id: " << id << "\n";
+    return kExitFailure;
+  }
+  const auto data_home = require_data_home(context);
+  if (!data_home) return kExitFailure;
+  const fs::path path = saved_context_path(*data_home, id);
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(path, error);
+  if (status.type() == fs::file_type::not_found) return kExitSuccess;
+  // Only a file is a saved context; anything else there is not ours to delete.
+  if (!error && status.type() != fs::file_type::regular) {
+    context.err << "cannot clear the saved context " << path.string() << ": not a regular file\n";
+    return kExitFailure;
+  }
+  if (!error) fs::remove(path, error);
+  if (error) {
+    context.err << "cannot clear the saved context " << path.string() << ": " << error.message()
+                << "\n";
+    return kExitFailure;
+  }
+  return kExitSuccess;
+}
+
+int fork_command(const CommandContext& context, const Operands& operands) {
+  int exit_code = kExitSuccess;
+  if (!expect_operands(context, "fork", operands, {"<SRC>", "<NEW>"}, exit_code)) return exit_code;
+  const std::string& source = operands[0];
+  const std::string& target = operands[1];
+  if (!is_valid_agent_id(source)) {
+    context.err << "INVALID_SRC:" << source << "\n";
+    return kExitFailure;
+  }
+  if (!is_valid_agent_id(target)) {
+    context.err << "INVALID_NEW:" << target << "\n";
+    return kExitFailure;
+  }
+  const auto data_home = require_data_home(context);
+  if (!data_home) return kExitFailure;
+
+  const fs::path source_path = saved_context_path(*data_home, source);
+  auto text = read_file(source_path);
+  if (const auto* error = std::get_if<FileError>(&text)) {
+    if (error->missing) {
+      context.err << "NO_CONTEXT:" << source << "\n";
+    } else {
+      context.err << "cannot read the saved context " << source_path.string() << ": "
+                  << error->reason << "\n";
+    }
+    return kExitFailure;
+  }
+  // A fork never overwrites: the new agent's own context would be lost.
+  const fs::path target_path = saved_context_path(*data_home, target);
+  std::error_code error;
+  if (fs::symlink_status(target_path, error).type() != fs::file_type::not_found) {
+    context.err << "CONTEXT_EXISTS:" << target << "\n";
+    return kExitFailure;
+  }
+  if (const auto write_error = write_file(target_path, std::get<std::string>(text))) {
+    context.err << "cannot save the context of " << target << " to " << target_path.string() << ": "
+                << *write_error << "\n";
+    return kExitFailure;
+  }
+  return kExitSuccess;
+}
+
+}  // namespace lark

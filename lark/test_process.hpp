@@ -1,0 +1,48 @@
+#pragma once
+/// Test support: runs a program with an exact environment and working
+/// directory and collects what it wrote, for the tests of the lark binary.
+
+#include <sys/types.h>  // pid_t
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace lark::testing {
+
+struct ProcessSpec {
+  std::vector<std::string> argv;         // argv[0] is the program's path
+  std::vector<std::string> environment;  // "NAME=value"; nothing else is inherited
+  std::filesystem::path working_dir;
+};
+
+struct ProcessResult {
+  int exit_code = -1;  // -1 when the process ended by a signal
+  std::string out;
+  std::string err;
+};
+
+/// Runs the program to its end; standard input is /dev/null. Throws
+/// std::runtime_error when it cannot be started.
+ProcessResult run_process(const ProcessSpec& spec);
+
+/// A started program whose output is discarded; killed and reaped on
+/// destruction if it is still running.
+class RunningProcess {
+ public:
+  explicit RunningProcess(const ProcessSpec& spec);
+  RunningProcess(const RunningProcess&) = delete;
+  RunningProcess& operator=(const RunningProcess&) = delete;
+  ~RunningProcess();
+
+  /// True while the process has not ended (it is not reaped).
+  bool running();
+  /// Sends `signal_number` and waits for the end; gives the raw wait status.
+  int kill_and_wait(int signal_number);
+
+ private:
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+};
+
+}  // namespace lark::testing
