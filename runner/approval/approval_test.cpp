@@ -1,0 +1,267 @@
+// Approval tests of whole reports: runs the fixture program (fixture.cpp)
+// once per row below, scrubs what varies from run to run, and compares the
+// result with approved/<row>.txt.
+//
+// On a mismatch the new output is written beside the approved file as
+// <row>.unapproved.txt and the test fails with a diff. To approve the current
+// output of every row (then read each changed file before committing it):
+//
+//   APPROVE=1 ctest --test-dir build/default -R approval
+//
+// An approved file holds standard output, then "[stderr]" and standard error
+// when there was any, then how the process ended.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>  // mkdtemp
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <cerrno>
+#include <iterator>
+#include <ostream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ApprovalRow {
+  std::string name;  // approved/<name>.txt
+  std::vector<std::string> arguments = {};
+  std::vector<std::pair<std::string, std::string>> environment = {};
+  // Several workers report results in completion order; such rows sort the
+  // result lines after "running N tests" so that the order does not matter.
+  // Everything else in those rows is chosen to be deterministic: at most one
+  // failure, whose block is then the only one.
+  bool sort_result_lines = false;
+};
+
+// Failure messages name the row, not its bytes.
+void PrintTo(const ApprovalRow& row, std::ostream* stream) { *stream << row.name; }
+
+// Rows are kept in the order of the approved files' names.
+const ApprovalRow kRows[] = {
+    {.name = "crash_abort",
+     .arguments = {"crash_abort"},
+     .environment = {{"RUNNER_THREADS", "1"}}},
+    {.name = "pretty_one_worker",
+     .arguments = {"--skip", "crash"},
+     .environment = {{"RUNNER_THREADS", "1"}}},
+    {.name = "pretty_several_workers",
+     .arguments = {"trivial_0", "fail_check", "ignored_with_message", "print_and_pass",
+                   "slow_sleeps_200ms"},
+     .environment = {{"RUNNER_THREADS", "2"}},
+     .sort_result_lines = true},
+    {.name = "terse_one_worker",
+     .arguments = {"--format", "terse", "--skip", "crash"},
+     .environment = {{"RUNNER_THREADS", "1"}}},
+    // Only passing cases: the marks and the 87-mark line break come out the
+    // same whatever order the two workers finish in.
+    {.name = "terse_several_workers",
+     .arguments = {"--format", "terse", "trivial"},
+     .environment = {{"RUNNER_THREADS", "2"}}},
+};
+
+// ---- running the fixture --------------------------------------------------
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "approval.XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+struct FixtureRun {
+  std::string out;
+  std::string err;
+  std::string ending;  // "exit status 0", "killed by signal 6"
+};
+
+std::string read_file(const fs::path& file) {
+  std::ifstream stream(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+// The inherited environment without the settings that would change a report
+// (the runner's own, and what decides colour), plus the row's settings.
+std::vector<std::string> child_environment(const ApprovalRow& row) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    const std::string_view name = text.substr(0, text.find('='));
+    const bool varies = name.starts_with("RUNNER_") || name.starts_with("TERM") ||
+                        name == "MSYSCON" || name == "APPROVE";
+    if (!varies) entries.emplace_back(text);
+  }
+  for (const auto& [name, value] : row.environment) entries.push_back(name + "=" + value);
+  return entries;
+}
+
+// Runs the fixture with its output streams in files: no pipe to drain, and
+// nothing is lost when the fixture dies.
+FixtureRun run_fixture(const ApprovalRow& row, const fs::path& scratch) {
+  std::vector<std::string> arguments = {APPROVAL_FIXTURE};
+  arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+  std::vector<std::string> environment = child_environment(row);
+  const auto pointers = [](std::vector<std::string>& texts) {
+    std::vector<char*> result;
+    for (std::string& text : texts) result.push_back(text.data());
+    result.push_back(nullptr);
+    return result;
+  };
+  std::vector<char*> argv = pointers(arguments);
+  std::vector<char*> envp = pointers(environment);
+
+  const fs::path out_file = scratch / "stdout";
+  const fs::path err_file = scratch / "stderr";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::system_error(spawned, std::generic_category(), "posix_spawn");
+
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitpid");
+  }
+  FixtureRun run{read_file(out_file), read_file(err_file), ""};
+  if (WIFEXITED(status)) {
+    run.ending = "exit status " + std::to_string(WEXITSTATUS(status));
+  } else if (WIFSIGNALED(status)) {
+    run.ending = "killed by signal " + std::to_string(WTERMSIG(status));
+  }
+  return run;
+}
+
+// ---- scrubbing --------------------------------------------------------------
+
+// Times, thread ids, source positions (they move when the fixture is edited)
+// and temporary paths.
+std::string scrub(std::string text) {
+  const std::pair<std::regex, const char*> replacements[] = {
+      {std::regex(R"( <\d+\.\d{3}s>)"), " <#.###s>"},
+      {std::regex(R"(finished in \d+\.\d{2}s)"), "finished in #.##s"},
+      {std::regex(R"("exec_time": \d+(\.\d+)?)"), R"("exec_time": #)"},
+      {std::regex(R"( time="(?!0")\d+(\.\d+)?")"), R"( time="#")"},  // "0": not timed
+      {std::regex(R"(' \(\d+\) panicked at )"), "' (<thread id>) panicked at "},
+      {std::regex(R"((\.cpp|\.hpp):\d+:\d+)"), "$1:<line>:<column>"},
+      {std::regex(std::regex_replace(std::string(APPROVAL_FIXTURE),
+                                     std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)")),
+       "<fixture>"},
+      {std::regex(std::regex_replace(fs::temp_directory_path().string(),
+                                     std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                  R"([^\s"'<>]*)"),
+       "<temp path>"},
+  };
+  for (const auto& [pattern, replacement] : replacements) {
+    text = std::regex_replace(text, pattern, replacement);
+  }
+  return text;
+}
+
+// Sorts the lines "test ..." that follow "running N tests" up to the next
+// empty line.
+std::string sort_result_lines(const std::string& text) {
+  const auto start_line = text.find("\nrunning ");
+  if (start_line == std::string::npos) return text;
+  const auto first = text.find('\n', start_line + 1) + 1;
+  auto end = text.find("\n\n", first);
+  end = end == std::string::npos ? text.size() : end + 1;
+  std::vector<std::string> lines;
+  std::size_t at = first;
+  while (at < end) {
+    const auto line_end = text.find('\n', at);
+    lines.push_back(text.substr(at, line_end + 1 - at));
+    at = line_end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string sorted = text.substr(0, first);
+  for (const std::string& line : lines) sorted += line;
+  return sorted + text.substr(end);
+}
+
+std::string approval_text(const ApprovalRow& row, const FixtureRun& run) {
+  std::string out = scrub(run.out);
+  if (row.sort_result_lines) out = sort_result_lines(out);
+  std::string text = out;
+  if (!run.err.empty()) text += "\n[stderr]\n" + scrub(run.err);
+  return text + "\n[" + run.ending + "]\n";
+}
+
+std::string diff(const fs::path& approved, const fs::path& unapproved) {
+  const std::string command =
+      "diff -u '" + approved.string() + "' '" + unapproved.string() + "' 2>&1";
+  std::string output;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) {
+      output.append(buffer, n);
+    }
+    pclose(pipe);
+  }
+  return output;
+}
+
+class ApprovedReport : public ::testing::TestWithParam<ApprovalRow> {};
+
+TEST_P(ApprovedReport, MatchesTheApprovedFile) {
+  const ApprovalRow& row = GetParam();
+  TempDir scratch;
+  const std::string received = approval_text(row, run_fixture(row, scratch.path()));
+
+  const fs::path approved = fs::path(APPROVED_DIR) / (row.name + ".txt");
+  const fs::path unapproved = fs::path(APPROVED_DIR) / (row.name + ".unapproved.txt");
+  if (std::getenv("APPROVE") != nullptr) {
+    std::ofstream(approved, std::ios::binary) << received;
+    fs::remove(unapproved);
+    GTEST_SKIP() << "approved " << approved;
+  }
+  if (fs::exists(approved) && read_file(approved) == received) {
+    fs::remove(unapproved);
+    return;
+  }
+  std::ofstream(unapproved, std::ios::binary) << received;
+  FAIL() << "the output differs from " << approved << "; it is in " << unapproved
+         << " (approve with APPROVE=1 ctest -R approval)\n"
+         << diff(approved, unapproved);
+}
+
+INSTANTIATE_TEST_SUITE_P(approval, ApprovedReport, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<ApprovalRow>& row_info) {
+                           return row_info.param.name;
+                         });
+
+}  // namespace
