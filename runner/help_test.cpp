@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,21 +59,8 @@ TEST(HelpText, LeavesHiddenOptionsOut) {
   EXPECT_EQ(help_text("...").find("--nocapture"), std::string::npos);
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The whole help against the approved copy; a mismatch leaves the text
-// found beside it as help.txt.unapproved (approve by renaming it).
-TEST(HelpText, MatchesTheApprovedText) {
-  const std::string approved_path = std::string(RUNNER_APPROVED_DIR) + "/help.txt";
-  const std::string found = help_text("prog");
-  const std::string approved = read_file(approved_path);
-  if (found != approved) std::ofstream(approved_path + ".unapproved", std::ios::binary) << found;
-  EXPECT_EQ(found, approved) << "see " << approved_path << ".unapproved";
-}
-
+// The whole help is approved with the fixture's other reports
+// (approval/approved/help.txt).
 TEST(HelpText, KeepsEveryLineWithinEightyColumns) {
   const std::string text = help_text("prog");
   std::size_t start = 0;
