@@ -51,6 +51,18 @@ struct ApprovalRow {
   bool sort_result_lines = false;
 };
 
+// A seeded run with one worker: its result lines show the start order, which
+// ShuffledRun below also checks against an independent computation.
+const std::vector<std::string> kShuffledFilters = {"trivial_1", "ignored", "pass_quietly"};
+constexpr std::string_view kShuffleSeed = "20261216";
+
+std::vector<std::string> shuffled_run_arguments() {
+  std::vector<std::string> arguments = {"--test-threads", "1", "-Z", "unstable-options",
+                                        "--shuffle-seed", std::string(kShuffleSeed)};
+  arguments.insert(arguments.end(), kShuffledFilters.begin(), kShuffledFilters.end());
+  return arguments;
+}
+
 // Failure messages name the row, not its bytes.
 void PrintTo(const ApprovalRow& row, std::ostream* stream) { *stream << row.name; }
 
@@ -59,6 +71,9 @@ const ApprovalRow kRows[] = {
     {.name = "crash_abort",
      .arguments = {"crash_abort"},
      .environment = {{"RUNNER_THREADS", "1"}}},
+    {.name = "help", .arguments = {"--help"}},
+    {.name = "list_pretty", .arguments = {"--list", "--skip", "trivial_"}},
+    {.name = "list_terse", .arguments = {"--list", "-q", "--skip", "trivial_"}},
     // Colour through the built-in mintty description: the same escape
     // sequences on every machine. Durations are all slow (warn 0 ms) and the
     // 200 ms sleep is critical.
@@ -77,6 +92,9 @@ const ApprovalRow kRows[] = {
                    "slow_sleeps_200ms"},
      .environment = {{"RUNNER_THREADS", "2"}},
      .sort_result_lines = true},
+    {.name = "shuffle_seed_one_worker",
+     .arguments = shuffled_run_arguments(),
+     .environment = {{"RUNNER_UNSTABLE", "1"}}},
     {.name = "terse_colour",
      .arguments = {"--color", "always", "--format", "terse", "pass_quietly", "fail_check",
                    "ignored_with_message"},
@@ -280,5 +298,76 @@ INSTANTIATE_TEST_SUITE_P(approval, ApprovedReport, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<ApprovalRow>& row_info) {
                            return row_info.param.name;
                          });
+
+// ---- the seeded order, computed apart from the runner ----------------------
+
+// Runs a shell command and answers its standard output; nothing when it failed.
+std::optional<std::string> command_output(const std::string& command) {
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return std::nullopt;
+  std::string output;
+  char buffer[4096];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  if (pclose(pipe) != 0) return std::nullopt;
+  return output;
+}
+
+// The seeded shuffle in python3, whose hash() of bytes is SipHash-1-3 keyed
+// with 0 and 0 when PYTHONHASHSEED=0. Prints the names in start order.
+constexpr const char* kPythonShuffle =
+    "import struct, sys\n"
+    "def h(b): return hash(b) & 0xFFFFFFFFFFFFFFFF\n"
+    "seed = int(sys.argv[1]); names = sys.argv[2:]\n"
+    "data = struct.pack(\"<Q\", len(names))\n"
+    "for n in names: data += struct.pack(\"<Q\", 0) + n.encode() + bytes([255])\n"
+    "mix = h(data); state = seed\n"
+    "for i in range(len(names)):\n"
+    "    state = h(struct.pack(\"<QQ\", state, mix))\n"
+    "    j = i + state % (len(names) - i)\n"
+    "    names[i], names[j] = names[j], names[i]\n"
+    "print(\"\\n\".join(names))\n";
+
+// The case names of the lines "<name><separator>..." (listing) or
+// "test <name><separator>..." (results), one per line.
+std::string names_before(const std::string& text, std::string_view prefix,
+                         std::string_view separator) {
+  std::string names;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t line_end = std::min(text.find('\n', at), text.size());
+    const std::string_view line(text.data() + at, line_end - at);
+    const std::size_t name_end = line.find(separator);
+    if (line.starts_with(prefix) && name_end != std::string_view::npos) {
+      names += std::string(line.substr(prefix.size(), name_end - prefix.size())) + "\n";
+    }
+    at = line_end + 1;
+  }
+  return names;
+}
+
+TEST(ShuffledRun, StartsCasesInTheOrderOfAnIndependentSipHash) {
+  if (!command_output("python3 -c 'print(1)'")) GTEST_SKIP() << "python3 is not available";
+  TempDir scratch;
+  ApprovalRow listing{.name = "listing", .arguments = {"--list", "-q"}, .environment = {}};
+  listing.arguments.insert(listing.arguments.end(), kShuffledFilters.begin(),
+                           kShuffledFilters.end());
+  const std::string selected = names_before(run_fixture(listing, scratch.path()).out, "", ": test");
+  ASSERT_GT(selected.size(), 0u);
+
+  const ApprovalRow shuffled{.name = "shuffled",
+                             .arguments = shuffled_run_arguments(),
+                             .environment = {{"RUNNER_UNSTABLE", "1"}}};
+  const FixtureRun run = run_fixture(shuffled, scratch.path());
+  ASSERT_EQ(run.ending, "exit status 0") << run.out << run.err;
+
+  std::string command = "PYTHONHASHSEED=0 python3 -c '" + std::string(kPythonShuffle) + "' " +
+                        std::string(kShuffleSeed);
+  std::string names = selected;
+  std::replace(names.begin(), names.end(), '\n', ' ');
+  const std::optional<std::string> expected = command_output(command + " " + names);
+  ASSERT_TRUE(expected.has_value());
+  EXPECT_EQ(names_before(run.out, "test ", " ... "), *expected);
+  EXPECT_NE(*expected, selected) << "the seed should change the order of these cases";
+}
 
 }  // namespace
