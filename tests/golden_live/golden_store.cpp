@@ -1,6 +1,6 @@
 #include "tests/golden_live/golden_store.hpp"
 
-#include "golden_live/build_config.hpp"
+#include "tests/golden_live/build_config.hpp"
 #include "tests/golden_live/fixture_files.hpp"
 #include "tests/golden_live/stream_checks.hpp"
 

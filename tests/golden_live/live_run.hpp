@@ -17,11 +17,11 @@ namespace golden_live {
 /// What a case asks of its one run of the tool.
 struct LiveInvocation {
   /// Appended after `live`, each one argument, unchanged.
-  std::vector<std::string_view> args;
+  std::vector<std::string_view> args = {};
   /// The case's own message when the tool cannot be started or waited for.
-  std::string_view start_failure;
+  std::string_view start_failure = {};
   /// The tool's working directory; the suite's own when absent.
-  std::optional<std::filesystem::path> working_dir;
+  std::optional<std::filesystem::path> working_dir = {};
 };
 
 /// Builds the command for `home`, runs it to completion and releases it.

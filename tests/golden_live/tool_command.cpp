@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>  // std::getenv
 
-#include "golden_live/build_config.hpp"
+#include "tests/golden_live/build_config.hpp"
 #include "tests/golden_live/stream_checks.hpp"
 
 namespace golden_live {

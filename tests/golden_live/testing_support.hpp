@@ -1,0 +1,93 @@
+#pragma once
+/// Helpers for the suite's own tests: a scoped temporary directory, a scoped
+/// environment variable, and fake tools written as shell scripts.
+
+#include <stdlib.h>    // mkdtemp, setenv, unsetenv
+#include <sys/stat.h>  // chmod
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "tests/golden_live/fixture_files.hpp"
+
+namespace golden_live::test_support {
+
+/// A fresh directory under /tmp, removed with its content at scope exit.
+class ScopedTempDir {
+ public:
+  ScopedTempDir() {
+    std::string pattern = "/tmp/golden_live_test.XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::system_error(errno, std::system_category(), "mkdtemp");
+    }
+    path_ = pattern;
+  }
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+  ~ScopedTempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// Sets (or unsets, with no value) one environment variable of the test
+/// process, and puts the old value back at scope exit. Tests run on one
+/// thread, so changing the environment is safe here; the suite never does.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    apply(value);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+  ~ScopedEnv() { apply(old_); }
+
+ private:
+  void apply(const std::optional<std::string>& value) {
+    if (value) {
+      ::setenv(name_, value->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+/// Writes an executable /bin/sh script `name` into `directory` and returns
+/// its path.
+inline std::filesystem::path write_script(const std::filesystem::path& directory,
+                                          std::string_view name, std::string_view body) {
+  const std::filesystem::path path = directory / name;
+  if (write_bytes(path, "#!/bin/sh\n" + std::string(body) + "\n") ||
+      ::chmod(path.c_str(), 0755) != 0) {
+    throw std::runtime_error("cannot write script " + path.native());
+  }
+  return path;
+}
+
+/// Every entry directly in `directory`, by name.
+inline std::vector<std::string> entries_of(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().native());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace golden_live::test_support

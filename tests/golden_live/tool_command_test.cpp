@@ -1,0 +1,61 @@
+#include "tests/golden_live/tool_command.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/golden_live/build_config.hpp"
+#include "tests/golden_live/testing_support.hpp"
+
+namespace golden_live {
+namespace {
+
+using test_support::ScopedEnv;
+
+TEST(ToolPath, TakesLarkBinaryWhenItIsUtf8EvenEmptyElseTheBuiltInDefault) {
+  const std::string fallback(build_config::kDefaultToolPath);
+  const struct {
+    std::optional<std::string> lark_binary;
+    std::string expected;
+  } table[] = {
+      {std::nullopt, fallback},
+      {"/opt/lark/bin/lark", "/opt/lark/bin/lark"},
+      {" spaced path ", " spaced path "},  // used unchanged, no trimming
+      {"", ""},                            // empty still wins over the default
+      {"/opt/l\xC3\xA4rk", "/opt/l\xC3\xA4rk"},
+      {"/opt/l\xFFrk", fallback},          // not UTF-8: the default
+  };
+  for (const auto& row : table) {
+    const ScopedEnv lark_binary("LARK_BINARY", row.lark_binary);
+    EXPECT_EQ(tool_path(), row.expected) << row.lark_binary.value_or("<unset>");
+  }
+}
+
+TEST(ToolPath, TheDefaultIsAnAbsolutePathToTheToolNamedLark) {
+  const std::filesystem::path fallback(build_config::kDefaultToolPath);
+  EXPECT_TRUE(fallback.is_absolute());
+  EXPECT_EQ(fallback.filename(), "lark");
+}
+
+TEST(LiveCommand, RunsTheToolWithLiveAndTheSandboxEnvironment) {
+  const ScopedEnv lark_binary("LARK_BINARY", "/x/lark");
+  const ToolCommand command = live_command("/tmp/.tmpAbC123");
+  EXPECT_EQ(command.program(), "/x/lark");
+  EXPECT_EQ(command.args(), std::vector<std::string>{"live"});
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"HOME", "/tmp/.tmpAbC123"},
+      {"USERPROFILE", "/tmp/.tmpAbC123"},
+      {"QZT_HOME", "/tmp/.tmpAbC123/.qzt"},
+  };
+  EXPECT_EQ(command.env_additions(), expected);
+  EXPECT_FALSE(command.working_dir());
+}
+
+TEST(ToolCommand, ArgumentsKeepTheirOrderAndALaterSettingReplacesAnEarlierOne) {
+  ToolCommand command("prog");
+  command.arg("fork").arg("../etc/passwd").arg("").env("A", "1").env("B", "2").env("A", "3");
+  EXPECT_EQ(command.args(), (std::vector<std::string>{"fork", "../etc/passwd", ""}));
+  const std::vector<std::pair<std::string, std::string>> expected = {{"A", "3"}, {"B", "2"}};
+  EXPECT_EQ(command.env_additions(), expected);
+}
+
+}  // namespace
+}  // namespace golden_live
