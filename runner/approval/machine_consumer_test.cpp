@@ -1,7 +1,7 @@
-// The JSON and JUnit reports as their consumers read them: a fixture run is
-// fed to xmllint with the Jenkins JUnit schema, to Python's XML parser and to
-// Python's JSON module, which must read back exactly what the cases printed
-// and counts that agree with the run.
+// The JSON and JUnit reports as their consumers read them: the runs of the
+// approval rows and of the markup fixture are fed to xmllint with the Jenkins
+// JUnit schema, to Python's XML parser and to Python's JSON module, which must
+// read back exactly what the cases printed and counts that agree with the run.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>  // mkdtemp
@@ -72,17 +72,27 @@ CommandResult run_command(const std::vector<std::string>& words, const ScratchDi
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(output)};
 }
 
-/// Runs the markup fixture with unstable options allowed and one worker, so
-/// the report comes out in registry order; returns the report's path.
-fs::path fixture_report(const ScratchDirectory& scratch, const std::string& name,
-                        std::vector<std::string> arguments, int expected_status) {
-  const fs::path report = scratch.file(name);
-  std::string command = "env RUNNER_UNSTABLE=1 RUNNER_THREADS=1 " +
-                        shell_word(MARKUP_FIXTURE_PATH) + " -Zunstable-options";
-  for (const std::string& argument : arguments) command += " " + shell_word(argument);
+/// One run of a fixture with unstable options allowed and one worker, so that
+/// the report comes out in start order.
+struct FixtureRun {
+  const char* fixture;
+  std::string report;  // file name of the report in the scratch directory
+  std::vector<std::string> arguments;
+  int status;  // the exit status the run must end with
+};
+
+constexpr const char* kMarkup = MARKUP_FIXTURE_PATH;
+constexpr const char* kApproval = APPROVAL_FIXTURE_PATH;
+
+/// Runs `run` and answers the path of its report.
+fs::path report_of(const FixtureRun& run, const ScratchDirectory& scratch) {
+  const fs::path report = scratch.file(run.report);
+  std::string command = "env RUNNER_UNSTABLE=1 RUNNER_THREADS=1 " + shell_word(run.fixture) +
+                        " -Zunstable-options";
+  for (const std::string& argument : run.arguments) command += " " + shell_word(argument);
   command += " > " + shell_word(report.string());
   const int status = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expected_status)
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == run.status)
       << command << " ended with wait status " << status << ":\n" << read_file(report);
   return report;
 }
@@ -90,34 +100,36 @@ fs::path fixture_report(const ScratchDirectory& scratch, const std::string& name
 const std::string kJunitConsumer = std::string(CONSUMER_SCRIPT_DIR) + "/junit_consumer.py";
 const std::string kJsonConsumer = std::string(CONSUMER_SCRIPT_DIR) + "/json_consumer.py";
 
-TEST(JunitConsumerTest, SchemaAcceptsTheDocumentOfEveryVerdict) {
-  if (!fs::exists(JUNIT_SCHEMA_PATH)) {
-    GTEST_SKIP() << "the JUnit schema is not at " << JUNIT_SCHEMA_PATH;
-  }
+// The JUnit runs of the approval rows, and the markup fixture's verdicts.
+const FixtureRun kJunitRuns[] = {
+    {kApproval, "one_worker.xml", {"--format", "junit", "--skip", "crash"}, 101},
+    {kApproval, "shown_and_timed.xml",
+     {"--format", "junit", "--show-output", "--report-time", "--skip", "crash"}, 101},
+    {kApproval, "fail_fast.xml", {"--format", "junit", "--fail-fast", "--skip", "crash"}, 101},
+    {kMarkup, "markup.xml", {"--format", "junit", "--include-ignored"}, 101},
+    {kMarkup, "markup_shown.xml", {"--format", "junit", "--show-output"}, 101},
+    {kMarkup, "markup_passed.xml", {"--format", "junit", "--report-time", "prints_markup"}, 0},
+};
+
+TEST(JunitConsumerTest, SchemaAndParserAcceptEveryDocument) {
+  const bool have_schema = fs::exists(JUNIT_SCHEMA_PATH);
   ScratchDirectory scratch;
-  struct Row {
-    const char* name;
-    std::vector<std::string> arguments;
-    int status;
-  };
-  const Row rows[] = {
-      {"all.xml", {"--format", "junit", "--include-ignored"}, 101},
-      {"shown.xml", {"--format", "junit", "--show-output"}, 101},
-      {"timed.xml", {"--format", "junit", "--report-time", "prints_markup"}, 0},
-      {"fail_fast.xml", {"--format", "junit", "--fail-fast"}, 101},
-  };
-  for (const Row& row : rows) {
-    const fs::path report = fixture_report(scratch, row.name, row.arguments, row.status);
-    const CommandResult check = run_command(
+  for (const FixtureRun& run : kJunitRuns) {
+    const fs::path report = report_of(run, scratch);
+    const CommandResult parsed = run_command({"python3", kJunitConsumer, report.string()}, scratch);
+    EXPECT_EQ(parsed.status, 0) << run.report << ": " << parsed.output << read_file(report);
+    if (!have_schema) continue;
+    const CommandResult valid = run_command(
         {"xmllint", "--noout", "--schema", JUNIT_SCHEMA_PATH, report.string()}, scratch);
-    EXPECT_EQ(check.status, 0) << row.name << ":\n" << check.output << read_file(report);
+    EXPECT_EQ(valid.status, 0) << run.report << ":\n" << valid.output << read_file(report);
   }
+  if (!have_schema) GTEST_SKIP() << "not validated: the JUnit schema is not at " << JUNIT_SCHEMA_PATH;
 }
 
 TEST(JunitConsumerTest, ParserReadsBackWhatTheCasesPrinted) {
   ScratchDirectory scratch;
   const fs::path report =
-      fixture_report(scratch, "report.xml", {"--format", "junit", "--show-output"}, 101);
+      report_of({kMarkup, "report.xml", {"--format", "junit", "--show-output"}, 101}, scratch);
   const fs::path printed = scratch.write("printed.txt", kMarkupOutput);
   const CommandResult check = run_command(
       {"python3", kJunitConsumer, report.string(), "--output", "prints_markup", printed.string()},
@@ -130,39 +142,36 @@ TEST(JunitConsumerTest, ParserReadsBackWhatTheCasesPrinted) {
 
 TEST(JsonConsumerTest, EveryLineParsesAndTheFinishAgreesWithTheRun) {
   ScratchDirectory scratch;
-  const fs::path printed = scratch.write("printed.txt", kMarkupOutput);
+  const std::string printed = scratch.write("printed.txt", kMarkupOutput).string();
   struct Row {
-    const char* name;
-    std::vector<std::string> arguments;
-    int status;
-    std::vector<std::string> expectations;
+    FixtureRun run;
+    std::vector<std::string> expectations;  // arguments of json_consumer.py
   };
   const Row rows[] = {
-      {"shown.json",
-       {"--format", "json", "--show-output"},
-       101,
+      {{kApproval, "one_worker.json", {"--format", "json", "--skip", "crash"}, 101},
+       {"--expect", "passed=95", "--expect", "failed=4", "--expect", "ignored=2", "--expect",
+        "filtered_out=1"}},
+      {{kApproval, "fail_fast.json", {"--format", "json", "--fail-fast", "--skip", "crash"}, 101},
+       {"--fail-fast", "--expect", "passed=1", "--expect", "failed=1"}},
+      {{kApproval, "shuffled.json",
+        {"--format", "json", "--shuffle-seed", "7", "--report-time", "--skip", "crash"}, 101},
+       {"--expect", "passed=95", "--expect", "failed=4"}},
+      {{kApproval, "listing.json", {"--format", "json", "--list"}, 0}, {}},
+      {{kMarkup, "markup_shown.json", {"--format", "json", "--show-output"}, 101},
        {"--expect", "passed=1", "--expect", "failed=1", "--expect", "ignored=1", "--stdout",
-        "prints_markup", printed.string()}},
-      {"filtered.json",
-       {"--format", "json", "--report-time", "markup"},
-       101,
+        "prints_markup", printed}},
+      {{kMarkup, "markup_filtered.json", {"--format", "json", "--report-time", "markup"}, 101},
        {"--expect", "passed=1", "--expect", "failed=1", "--expect", "filtered_out=1"}},
-      {"included.json",
-       {"--format", "json", "--include-ignored", "--skip", "fails"},
-       0,
+      {{kMarkup, "markup_included.json",
+        {"--format", "json", "--include-ignored", "--skip", "fails"}, 0},
        {"--expect", "passed=2", "--expect", "failed=0", "--expect", "ignored=0"}},
-      {"fail_fast.json",
-       {"--format", "json", "--fail-fast"},
-       101,
-       {"--fail-fast", "--expect", "passed=0", "--expect", "failed=1"}},
-      {"listing.json", {"--format", "json", "--list", "--include-ignored"}, 0, {}},
   };
   for (const Row& row : rows) {
-    const fs::path report = fixture_report(scratch, row.name, row.arguments, row.status);
+    const fs::path report = report_of(row.run, scratch);
     std::vector<std::string> words{"python3", kJsonConsumer, report.string()};
     words.insert(words.end(), row.expectations.begin(), row.expectations.end());
     const CommandResult check = run_command(words, scratch);
-    EXPECT_EQ(check.status, 0) << row.name << ": " << check.output << read_file(report);
+    EXPECT_EQ(check.status, 0) << row.run.report << ": " << check.output << read_file(report);
   }
 }
 
