@@ -72,6 +72,9 @@ const ApprovalRow kRows[] = {
      .arguments = {"crash_abort"},
      .environment = {{"RUNNER_THREADS", "1"}}},
     {.name = "help", .arguments = {"--help"}},
+    // The deprecation warning comes once all options passed, without a line end.
+    {.name = "list_logfile_warning",
+     .arguments = {"--list", "-q", "--logfile", "/dev/null", "trivial_0"}},
     {.name = "list_pretty", .arguments = {"--list", "--skip", "trivial_"}},
     {.name = "list_terse", .arguments = {"--list", "-q", "--skip", "trivial_"}},
     // Colour through the built-in mintty description: the same escape
@@ -92,6 +95,9 @@ const ApprovalRow kRows[] = {
                    "slow_sleeps_200ms"},
      .environment = {{"RUNNER_THREADS", "2"}},
      .sort_result_lines = true},
+    {.name = "setting_stop",
+     .arguments = {"-Zunstable-options", "--report-time"},
+     .environment = {{"RUNNER_UNSTABLE", "1"}, {"RUNNER_TIME_UNIT", "900,100"}}},
     {.name = "shuffle_seed_one_worker",
      .arguments = shuffled_run_arguments(),
      .environment = {{"RUNNER_UNSTABLE", "1"}}},
@@ -108,6 +114,8 @@ const ApprovalRow kRows[] = {
     {.name = "terse_several_workers",
      .arguments = {"--format", "terse", "trivial"},
      .environment = {{"RUNNER_THREADS", "2"}}},
+    // Nothing but the message, and no logfile warning.
+    {.name = "usage_error", .arguments = {"--logfile", "/dev/null", "--test-threads=0"}},
 };
 
 // ---- running the fixture --------------------------------------------------
