@@ -14,9 +14,9 @@ std::optional<std::filesystem::path> require_data_home(const CommandContext& con
   return context.data_home;
 }
 
-bool expect_operands(const CommandContext& context, std::string_view command,
-                     const Operands& operands, const std::vector<std::string_view>& names,
-                     int& exit_code) {
+std::optional<int> refuse_operands(const CommandContext& context, std::string_view command,
+                                   const Operands& operands,
+                                   const std::vector<std::string_view>& names) {
   std::string usage = "lark live " + std::string(command);
   for (std::string_view name : names) usage += " " + std::string(name);
   if (operands.size() < names.size()) {
@@ -24,16 +24,14 @@ bool expect_operands(const CommandContext& context, std::string_view command,
     for (std::size_t i = operands.size(); i < names.size(); ++i) {
       missing += " " + std::string(names[i]);
     }
-    exit_code = usage_error(context.err,
-                            "the following required arguments were not provided:" + missing, usage);
-    return false;
+    return usage_error(context.err, "the following required arguments were not provided:" + missing,
+                       usage);
   }
   if (operands.size() > names.size()) {
-    exit_code = usage_error(context.err,
-                            "unexpected argument '" + operands[names.size()] + "' found", usage);
-    return false;
+    return usage_error(context.err, "unexpected argument '" + operands[names.size()] + "' found",
+                       usage);
   }
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace lark

@@ -33,11 +33,11 @@ int usage_error(std::ostream& err, std::string_view message, std::string_view us
 /// The data home, or nothing after saying on `err` that it cannot be found.
 std::optional<std::filesystem::path> require_data_home(const CommandContext& context);
 
-/// True when `operands` holds exactly the operands named in `names`
+/// Nothing when `operands` holds exactly the operands named in `names`
 /// (e.g. {"<ID>", "<SUMMARY>"}); otherwise reports the usage error of
-/// `command` and leaves its exit code in `exit_code`.
-bool expect_operands(const CommandContext& context, std::string_view command,
-                     const Operands& operands, const std::vector<std::string_view>& names,
-                     int& exit_code);
+/// `command` and gives its exit code.
+std::optional<int> refuse_operands(const CommandContext& context, std::string_view command,
+                                   const Operands& operands,
+                                   const std::vector<std::string_view>& names);
 
 }  // namespace lark

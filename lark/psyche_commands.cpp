@@ -11,8 +11,7 @@ namespace lark {
 namespace fs = std::filesystem;
 
 int list_psyches_command(const CommandContext& context, const Operands& operands) {
-  int exit_code = kExitSuccess;
-  if (!expect_operands(context, "list-psyches", operands, {}, exit_code)) return exit_code;
+  if (auto refused = refuse_operands(context, "list-psyches", operands, {})) return *refused;
   const auto data_home = require_data_home(context);
   if (!data_home) return kExitFailure;
 
@@ -45,10 +44,8 @@ int list_psyches_command(const CommandContext& context, const Operands& operands
 }
 
 int context_save_command(const CommandContext& context, const Operands& operands) {
-  int exit_code = kExitSuccess;
-  if (!expect_operands(context, "context-save", operands, {"<ID>", "<SUMMARY>"}, exit_code)) {
-    return exit_code;
-  }
+  if (auto refused = refuse_operands(context, "context-save", operands, {"<ID>", "<SUMMARY>"}))
+    return *refused;
   const std::string& id = operands[0];
   if (!is_valid_agent_id(id)) {
     context.err << "invalid agent id: " << id << "\n";
@@ -66,8 +63,8 @@ int context_save_command(const CommandContext& context, const Operands& operands
 }
 
 int psyche_download_command(const CommandContext& context, const Operands& operands) {
-  int exit_code = kExitSuccess;
-  if (!expect_operands(context, "psyche-download", operands, {"<ID>"}, exit_code)) return exit_code;
+  if (auto refused = refuse_operands(context, "psyche-download", operands, {"<ID>"}))
+    return *refused;
   const std::string& id = operands[0];
   if (!is_valid_agent_id(id)) {
     context.err << "invalid agent id: " << id << "\n";
@@ -91,8 +88,7 @@ int psyche_download_command(const CommandContext& context, const Operands& opera
 }
 
 int clear_psyche_command(const CommandContext& context, const Operands& operands) {
-  int exit_code = kExitSuccess;
-  if (!expect_operands(context, "clear-psyche", operands, {"<ID>"}, exit_code)) return exit_code;
+  if (auto refused = refuse_operands(context, "clear-psyche", operands, {"<ID>"})) return *refused;
   const std::string& id = operands[0];
   if (!is_valid_agent_id(id)) {
     context.err << "invalid agent id: " << id << "\n";
@@ -119,8 +115,8 @@ int clear_psyche_command(const CommandContext& context, const Operands& operands
 }
 
 int fork_command(const CommandContext& context, const Operands& operands) {
-  int exit_code = kExitSuccess;
-  if (!expect_operands(context, "fork", operands, {"<SRC>", "<NEW>"}, exit_code)) return exit_code;
+  if (auto refused = refuse_operands(context, "fork", operands, {"<SRC>", "<NEW>"}))
+    return *refused;
   const std::string& source = operands[0];
   const std::string& target = operands[1];
   if (!is_valid_agent_id(source)) {
