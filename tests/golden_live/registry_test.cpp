@@ -1,0 +1,80 @@
+// The registry that tests/golden_live.cpp builds: the fifteen cases in byte
+// order of name, each descriptor's span standing on its name in the source.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "runner/case.hpp"
+#include "tests/golden_live/build_config.hpp"
+#include "tests/golden_live/fixture_files.hpp"
+
+namespace golden_live {
+namespace {
+
+std::vector<std::string> source_lines() {
+  std::error_code error;
+  const std::string text = read_bytes(
+      std::filesystem::path(build_config::kProjectRoot) / "tests/golden_live.cpp", error);
+  EXPECT_FALSE(error) << error.message();
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(Registry, HoldsTheFifteenCasesInByteOrderOfName) {
+  const std::vector<std::string_view> expected = {
+      "fork_invalid_src_id_rejected",
+      "fork_no_context_exits_1",
+      "golden_clear_psyche_none",
+      "golden_context_save",
+      "golden_list_empty",
+      "golden_list_psyches_empty",
+      "golden_psyche_download_exists",
+      "golden_psyche_download_none",
+      "golden_pulse_wait_too_short",
+      "golden_unknown_cmd",
+      "pick_spec_all_online_agents_emits_all_live",
+      "pick_spec_one_offline_agent_emits_auto",
+      "pick_spec_resolve_invalid_id_returns_error",
+      "pick_spec_three_offline_agents_emits_pick_sorted_by_recency",
+      "pick_spec_zero_agents_emits_prompt_new",
+  };
+  std::vector<std::string_view> names;
+  for (const runner::CaseDescriptor& descriptor : runner::registered_cases()) {
+    names.push_back(descriptor.name);
+  }
+  EXPECT_EQ(names, expected);
+}
+
+TEST(Registry, EveryDescriptorIsAPlainIntegrationCaseWhoseSpanStandsOnItsName) {
+  const std::vector<std::string> lines = source_lines();
+  for (const runner::CaseDescriptor& descriptor : runner::registered_cases()) {
+    SCOPED_TRACE(std::string(descriptor.name));
+    EXPECT_EQ(descriptor.source_path, "tests/golden_live.cpp");
+    EXPECT_EQ(descriptor.end_line, descriptor.start_line);
+    EXPECT_EQ(descriptor.end_col - descriptor.start_col, descriptor.name.size());
+    ASSERT_GE(descriptor.start_line, 1u);
+    ASSERT_LE(descriptor.start_line, lines.size());
+    ASSERT_GE(descriptor.start_col, 1u);
+    const std::string& line = lines[descriptor.start_line - 1];
+    EXPECT_EQ(line.substr(descriptor.start_col - 1, descriptor.name.size()), descriptor.name)
+        << line;
+    // The name is whole: the registration opens right before it and closes after.
+    EXPECT_TRUE(line.substr(0, descriptor.start_col - 1).ends_with("RUNNER_CASE(")) << line;
+    EXPECT_EQ(line.substr(descriptor.end_col - 1, 1), ")") << line;
+
+    EXPECT_NE(descriptor.run, nullptr);
+    EXPECT_FALSE(descriptor.is_benchmark());
+    EXPECT_FALSE(descriptor.ignore);
+    EXPECT_EQ(descriptor.ignore_message, nullptr);
+    EXPECT_EQ(descriptor.expected_failure.kind, runner::ExpectedFailureKind::none);
+    EXPECT_FALSE(descriptor.compile_fail);
+    EXPECT_FALSE(descriptor.no_run);
+    EXPECT_EQ(descriptor.test_type, runner::TestType::integration);
+  }
+}
+
+}  // namespace
+}  // namespace golden_live
