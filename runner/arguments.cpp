@@ -25,6 +25,17 @@ std::optional<std::size_t> find_short(std::span<const OptionSpec> table, char na
   return std::nullopt;
 }
 
+// The bytes of the UTF-8 character starting at `at`, so that an unknown
+// short option is named whole even when it is not ASCII.
+std::size_t character_length(std::string_view text, std::size_t at) {
+  std::size_t length = 1;
+  while (at + length < text.size() &&
+         (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80) {
+    ++length;
+  }
+  return length;
+}
+
 ArgumentError unrecognized(std::string_view written) {
   return {"Unrecognized option: '" + std::string(written) + "'"};
 }
@@ -81,7 +92,7 @@ class Splitter {
   std::optional<ArgumentError> read_short_group(std::string_view group) {
     for (std::size_t at = 0; at < group.size(); ++at) {
       const std::optional<std::size_t> option = find_short(table_, group[at]);
-      if (!option) return unrecognized(group.substr(at, 1));
+      if (!option) return unrecognized(group.substr(at, character_length(group, at)));
       if (!table_[*option].takes_value()) {
         record(*option, "");
         continue;

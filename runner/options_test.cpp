@@ -129,6 +129,7 @@ TEST(ParseRunOptions, ArgumentSyntax) {
       {{"--=x"}, {}, usage("Unrecognized option: ''")},
       {{"-x"}, {}, usage("Unrecognized option: 'x'")},
       {{"-qx"}, {}, usage("Unrecognized option: 'x'")},
+      {{"-q\xc3\xa9"}, {}, usage("Unrecognized option: '\xc3\xa9'")},
       {{"-q="}, {}, usage("Unrecognized option: '='")},
       {{"--exact=yes"}, {}, usage("Option 'exact' does not take an argument")},
       {{"--exact="}, {}, usage("Option 'exact' does not take an argument")},
