@@ -120,6 +120,11 @@ void runner_main(const std::vector<std::string>& arguments,
     return;
   }
   const RunOptions& options = std::get<RunOptions>(parsed);
+  if (options.logfile) {
+    // Written only once every option passed its checks, and without a line end.
+    std::fputs("warning: `--logfile` is deprecated", real_stdout());
+    std::fflush(real_stdout());
+  }
   if (options.list_mode) {
     list(options, registry);
     return;
