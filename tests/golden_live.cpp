@@ -181,18 +181,29 @@ namespace {
 constexpr std::string_view kPickSpecArgs[] = {"pick-spec"};
 constexpr std::string_view kResolveArgs[] = {"pick-spec", "--resolve", "../etc/passwd"};
 
-// How each case runs the tool: its arguments, its start-failure text, whether
-// a wrong exit code is reported with the tool's standard error, and how output
-// that is not one JSON value is reported.
-const PickSpecRun kZeroAgents{kPickSpecArgs, "pick-spec failed", true, JsonStep::showing_stdout()};
-const PickSpecRun kOneOfflineAgent{kPickSpecArgs, "pick-spec failed", false,
-                                   JsonStep::labelled("valid JSON on auto")};
-const PickSpecRun kThreeOfflineAgents{kPickSpecArgs, "pick-spec failed", false,
-                                      JsonStep::labelled("valid JSON on pick")};
-const PickSpecRun kAllAgentsOnline{kPickSpecArgs, "pick-spec failed", true,
-                                   JsonStep::labelled("valid JSON on all-live")};
-const PickSpecRun kResolveInvalidId{kResolveArgs, "pick-spec --resolve failed", false,
-                                    JsonStep::labelled("valid JSON on resolve")};
+// How each case runs the tool. Two of them show the tool's standard error when
+// it exits with another code; only the zero-agents case shows the whole output
+// when it is not one JSON value.
+const PickSpecRun kZeroAgents{.arguments = kPickSpecArgs,
+                              .start_failure = "pick-spec failed",
+                              .exit_report_shows_stderr = true,
+                              .json = JsonStep::showing_stdout()};
+const PickSpecRun kOneOfflineAgent{.arguments = kPickSpecArgs,
+                                   .start_failure = "pick-spec failed",
+                                   .exit_report_shows_stderr = false,
+                                   .json = JsonStep::labelled("valid JSON on auto")};
+const PickSpecRun kThreeOfflineAgents{.arguments = kPickSpecArgs,
+                                      .start_failure = "pick-spec failed",
+                                      .exit_report_shows_stderr = false,
+                                      .json = JsonStep::labelled("valid JSON on pick")};
+const PickSpecRun kAllAgentsOnline{.arguments = kPickSpecArgs,
+                                   .start_failure = "pick-spec failed",
+                                   .exit_report_shows_stderr = true,
+                                   .json = JsonStep::labelled("valid JSON on all-live")};
+const PickSpecRun kResolveInvalidId{.arguments = kResolveArgs,
+                                    .start_failure = "pick-spec --resolve failed",
+                                    .exit_report_shows_stderr = false,
+                                    .json = JsonStep::labelled("valid JSON on resolve")};
 
 }  // namespace
 
