@@ -1,5 +1,6 @@
 #pragma once
-/// The text forms of the JSON report: string escaping and plain decimal numbers.
+/// The text forms of the JSON report: string escaping, and the plain decimal
+/// numbers that the JUnit report writes as well.
 
 #include <chrono>
 #include <string>

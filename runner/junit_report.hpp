@@ -31,7 +31,8 @@ class JunitReport final : public ReportFormatter {
   std::vector<CompletedCase> results_;  // in order of arrival, until run finish
 };
 
-/// The class word of unit cases that stand at the top level of the suite.
+/// The class word of unit cases that stand at the top level of the suite, and
+/// of documentation examples whose name has no " - " between file and item.
 inline constexpr std::string_view kTopLevelClass = "tests";
 
 /// A case's JUnit class name and test name, not yet escaped.
