@@ -44,8 +44,9 @@ TEST(RunCaptured, ADeathBySignalHasExitCodeMinusOne) {
 }
 
 TEST(RunCaptured, StandardInputIsAtEndOfFileAtOnce) {
-  // cat would wait forever on an open, empty input.
-  const RunResult result = run_ok(shell("cat; echo \"read:$?\""));
+  // cat would wait on an input left open; the guard turns that hang into a
+  // failure (status 124) instead of a stuck test.
+  const RunResult result = run_ok(shell("timeout 20 cat; echo \"read:$?\""));
   EXPECT_EQ(result.stdout_bytes, "read:0\n");
 }
 

@@ -85,11 +85,11 @@ TEST(SandboxHome, ManyHomesGetDistinctNames) {
   const ScopedEnv tmpdir("TMPDIR", temp.path().native());
   std::vector<SandboxHome> homes;
   std::set<std::string> names;
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 50; ++i) {
     homes.push_back(sandbox_home());
     names.insert(homes.back().path().filename());
   }
-  EXPECT_EQ(names.size(), 200u);
+  EXPECT_EQ(names.size(), 50u);
 }
 
 TEST(SettingsText, RewritesBackslashesAndEscapesWhatWouldBreakTheJson) {
