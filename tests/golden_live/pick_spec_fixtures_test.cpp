@@ -1,6 +1,5 @@
 #include "tests/golden_live/pick_spec_fixtures.hpp"
 
-#include <stdlib.h>  // mkdtemp
 #include <unistd.h>  // getpid
 
 #include <fstream>
@@ -8,6 +7,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tests/golden_live/testing_support.hpp"
 
 namespace golden_live {
 namespace {
@@ -74,19 +75,13 @@ TEST(LiveInstanceRecord, FillsTheTemplateWithThePid) {
 // A temporary home for the writers, removed afterwards.
 class FixtureWriters : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pick_spec_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    home_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(home_); }
-
   static std::string read(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
-  std::filesystem::path home_;
+  const test_support::ScopedTempDir temp_;
+  const std::filesystem::path& home_ = temp_.path();
 };
 
 TEST_F(FixtureWriters, RegistryGoesIntoTheProjectNotTheHome) {
