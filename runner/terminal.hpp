@@ -4,6 +4,7 @@
 
 #include <cstdio>  // std::FILE
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
