@@ -60,7 +60,9 @@ SuiteRun run_case(std::string_view case_name, const std::filesystem::path& tool,
   const RunResult result = run_captured(command, error);
   EXPECT_FALSE(error) << error.message();
 
-  SuiteRun run{result.stdout_bytes, exit_code(result), std::nullopt, 0};
+  // The failure report is part of the report on standard output, unless the
+  // environment turns capture off; then it is on standard error.
+  SuiteRun run{result.stdout_bytes + result.stderr_bytes, exit_code(result), std::nullopt, 0};
   static const std::regex kPanic(
       R"(panicked at tests/golden_live\.cpp:(\d+):\d+:\n([\s\S]*?)\nnote: run with `)");
   std::smatch match;
