@@ -1,0 +1,98 @@
+// Whole reports of the golden_live executable against fake tools, compared
+// with approved files in tests/golden_live/approved/. Times, thread ids,
+// temporary paths and source positions are scrubbed first. On a difference the
+// received text is written beside the approved one as <row>.unapproved.txt;
+// to approve it run: APPROVE=1 ctest -R SuiteApproval
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "tests/golden_live/build_config.hpp"
+#include "tests/golden_live/fake_lark.hpp"
+#include "tests/golden_live/process.hpp"
+#include "tests/golden_live/testing_support.hpp"
+
+namespace golden_live {
+namespace {
+
+using test_support::ScopedTempDir;
+using test_support::write_fake_lark;
+
+// Breaks each of the ten command cases in a way of its own.
+constexpr std::string_view kEveryCaseBroken = R"sh(
+case "$1" in
+  list) exit 1 ;;
+  list-psyches) printf 'No psyche agents\n' >&2; exit 0 ;;
+  foobar) printf 'foobar: no such thing\n' >&2; exit 2 ;;
+  context-save) mkdir -p "$agents/other"; echo "$3" > "$agents/other/live_context.md"; exit 0 ;;
+  psyche-download)
+    if [ -f "$agents/$2/live_context.md" ]; then cat "$agents/$2/live_context.md" >&2; exit 0; fi
+    printf 'NO_CONTEXT:%s\n' "$2" >&2; exit 1 ;;
+  clear-psyche) kill -TERM $$ ;;
+  pulse-wait) printf 'Minimum pulse period is one minute\n' >&2; exit 1 ;;
+  fork)
+    [ "$2" = ghost-src ] && { printf 'NO_CONTEXT:ghost-src\n' >&2; exit 2; }
+    printf 'NO_CONTEXT:%s\n' "$2" >&2; exit 1 ;;
+esac
+)sh";
+
+std::string scrub(std::string text) {
+  const std::pair<std::regex, const char*> rules[] = {
+      {std::regex(R"(finished in [0-9]+\.[0-9]+s)"), "finished in <time>s"},
+      {std::regex(R"(\(([0-9]+)\) panicked)"), "(<tid>) panicked"},
+      {std::regex(R"(tests/golden_live\.cpp:[0-9]+:[0-9]+)"), "tests/golden_live.cpp:<line>:<col>"},
+      {std::regex(R"(/tmp/golden_live_test\.[A-Za-z0-9]{6})"), "<temp>"},
+      {std::regex(R"(\.tmp[A-Za-z0-9]{6})"), ".tmp<name>"},
+  };
+  for (const auto& [pattern, replacement] : rules) text = std::regex_replace(text, pattern, replacement);
+  return text;
+}
+
+void approve(const std::string& row, const std::string& received) {
+  const std::filesystem::path dir =
+      std::filesystem::path(build_config::kProjectRoot) / "tests/golden_live/approved";
+  const std::filesystem::path approved = dir / (row + ".txt");
+  const std::filesystem::path unapproved = dir / (row + ".unapproved.txt");
+  if (std::getenv("APPROVE") != nullptr) {
+    ASSERT_FALSE(write_bytes(approved, received));
+  }
+  std::error_code error;
+  const std::string expected = read_bytes(approved, error);
+  if (!error && expected == received) {
+    std::filesystem::remove(unapproved, error);
+    return;
+  }
+  ASSERT_FALSE(write_bytes(unapproved, received));
+  FAIL() << "the report differs from " << approved << "; received text is in " << unapproved
+         << "\n--- received ---\n"
+         << received;
+}
+
+std::string suite_report(const std::filesystem::path& tool) {
+  const ScopedTempDir temp;
+  ToolCommand command(GOLDEN_LIVE_EXECUTABLE);
+  command.arg("--test-threads").arg("1").arg("--skip").arg("pick_spec");
+  command.env("LARK_BINARY", tool.native())
+      .env("TMPDIR", temp.path().native())
+      .env("RUNNER_NOCAPTURE", "0")
+      .env("RUNNER_BACKTRACE", "0");
+  std::error_code error;
+  const RunResult result = run_captured(command, error);
+  EXPECT_FALSE(error) << error.message();
+  return scrub("[exit " + std::to_string(exit_code(result)) + "]\n" + result.stdout_bytes +
+               "[stderr]\n" + result.stderr_bytes);
+}
+
+TEST(SuiteApproval, EveryCommandCaseFailingShowsItsMessageInTheReport) {
+  const ScopedTempDir bin;
+  approve("every_command_case_failing", suite_report(write_fake_lark(bin.path(), kEveryCaseBroken)));
+}
+
+TEST(SuiteApproval, EveryCommandCasePassingAgainstAToolThatKeepsTheContract) {
+  const ScopedTempDir bin;
+  approve("every_command_case_passing", suite_report(write_fake_lark(bin.path())));
+}
+
+}  // namespace
+}  // namespace golden_live
