@@ -1,45 +1,12 @@
 #include "tests/golden_live/stream_checks.hpp"
 
 #include <algorithm>
-#include <cstdint>
+
+#include "runner/environment.hpp"  // is_valid_utf8
+#include "runner/utf8_text.hpp"    // utf8_lossy
 
 namespace golden_live {
 namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-// Length of the well-formed sequence at the start of `bytes`, or 0 with
-// `consumed` set to the length of the maximal ill-formed subpart to replace.
-std::size_t valid_sequence_length(std::string_view bytes, std::size_t& consumed) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = byte(0);
-  consumed = 1;
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80;  // allowed range of the second byte
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;   // no overlong forms
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) return 0;
-    const unsigned char next = byte(i);
-    const bool fits = i == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xBF);
-    if (!fits) return 0;
-    consumed = i + 1;
-  }
-  return length;
-}
 
 // White_Space code points outside ASCII, as their UTF-8 encodings.
 constexpr std::string_view kWideWhiteSpace[] = {
@@ -71,32 +38,10 @@ std::size_t trailing_white_space(std::string_view text) {
 
 }  // namespace
 
-std::string decode_utf8_lossy(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  while (!bytes.empty()) {
-    std::size_t consumed = 0;
-    const std::size_t length = valid_sequence_length(bytes, consumed);
-    if (length != 0) {
-      text.append(bytes.substr(0, length));
-      bytes.remove_prefix(length);
-    } else {
-      text.append(kReplacement);
-      bytes.remove_prefix(consumed);
-    }
-  }
-  return text;
-}
+// The runner reads captured output the same way; one decoder serves both.
+std::string decode_utf8_lossy(std::string_view bytes) { return runner::utf8_lossy(bytes); }
 
-bool is_valid_utf8(std::string_view bytes) {
-  while (!bytes.empty()) {
-    std::size_t consumed = 0;
-    const std::size_t length = valid_sequence_length(bytes, consumed);
-    if (length == 0) return false;
-    bytes.remove_prefix(length);
-  }
-  return true;
-}
+bool is_valid_utf8(std::string_view bytes) { return runner::is_valid_utf8(bytes); }
 
 std::string_view trim_white_space(std::string_view text) {
   while (std::size_t n = leading_white_space(text)) text.remove_prefix(n);
