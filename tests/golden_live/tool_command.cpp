@@ -1,19 +1,17 @@
 #include "tests/golden_live/tool_command.hpp"
 
 #include <algorithm>
-#include <cstdlib>  // std::getenv
 
+#include "runner/environment.hpp"
 #include "tests/golden_live/build_config.hpp"
-#include "tests/golden_live/stream_checks.hpp"
 
 namespace golden_live {
 
 std::string tool_path() {
-  // Nothing in the suite sets the environment, so reading it from several
-  // case threads at once is safe.
-  if (const char* value = std::getenv("LARK_BINARY"); value && is_valid_utf8(value)) {
-    return value;
-  }
+  // Read at every call: nothing in the suite sets the environment, so case
+  // threads may read it at once.
+  runner::EnvSetting setting = runner::env_setting("LARK_BINARY");
+  if (setting.is_present()) return std::move(setting.value);
   return std::string(build_config::kDefaultToolPath);
 }
 
