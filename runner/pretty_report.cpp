@@ -46,8 +46,7 @@ void PrettyReport::write_result_word(const CompletedCase& completed) {
           writer_.colored("FAILED", Color::red);
         } else if constexpr (std::is_same_v<V, Ignored>) {
           const char* message = completed.descriptor->ignore_message;
-          writer_.colored(message ? "ignored, " + std::string(message) : "ignored",
-                          Color::yellow);
+          writer_.colored(message ? "ignored, " + std::string(message) : "ignored", Color::yellow);
         } else if constexpr (std::is_same_v<V, FailedTimeLimit>) {
           writer_.colored("FAILED (time limit exceeded)", Color::red);
         } else {

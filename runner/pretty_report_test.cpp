@@ -48,7 +48,8 @@ CaseDescriptor ignored_case(const char* message) {
 }
 
 TEST(PrettyReport, ResultLineForEveryVerdictModeAndWorkerStyle) {
-  const BenchSamples samples{.median_ns = 1234, .deviation_ns = 56, .sum_ns = 0, .mib_per_second = 0};
+  const BenchSamples samples{
+      .median_ns = 1234, .deviation_ns = 56, .sum_ns = 0, .mib_per_second = 0};
   struct Row {
     CaseDescriptor descriptor;
     CaseVerdict verdict;
@@ -110,7 +111,7 @@ TEST(PrettyReport, ColourOnlyWhenOnAndResetEvenWhenTheColourIsMissing) {
 
 TEST(PrettyReport, DurationColouredByTheLimitsOfTheCaseKind) {
   CaseDescriptor unit = plain_case("u");
-  unit.test_type = TestType::unit;  // 50 ms warn, 100 ms critical
+  unit.test_type = TestType::unit;               // 50 ms warn, 100 ms critical
   CaseDescriptor integration = plain_case("i");  // 500 ms warn, 1000 ms critical
   CaseDescriptor unknown = plain_case("x");
   unknown.test_type = TestType::unknown;  // 60 s warn, 120 s critical
@@ -222,17 +223,38 @@ TEST_F(PrettyRunFinish, SectionsPerListAndTheirOrder) {
     const char* sections;
   };
   const Row rows[] = {
-      {"no output anywhere: no blocks", false, {}, {{&a_, ""}}, {}, "\nfailures:\n\nfailures:\n    a_case\n"},
-      {"time limits only", false, {}, {}, {{&b_, "slow"}},
+      {"no output anywhere: no blocks",
+       false,
+       {},
+       {{&a_, ""}},
+       {},
+       "\nfailures:\n\nfailures:\n    a_case\n"},
+      {"time limits only",
+       false,
+       {},
+       {},
+       {{&b_, "slow"}},
        "\nfailures (time limit exceeded):\n\n---- b_case stdout ----\nslow\n"
        "\nfailures (time limit exceeded):\n    b_case\n"},
-      {"both kinds", false, {}, {{&a_, ""}}, {{&b_, ""}},
+      {"both kinds",
+       false,
+       {},
+       {{&a_, ""}},
+       {{&b_, ""}},
        "\nfailures:\n\nfailures:\n    a_case\n"
        "\nfailures (time limit exceeded):\n\nfailures (time limit exceeded):\n    b_case\n"},
-      {"successes first when shown", true, {{&c_, "ok text"}}, {{&a_, ""}}, {},
+      {"successes first when shown",
+       true,
+       {{&c_, "ok text"}},
+       {{&a_, ""}},
+       {},
        "\nsuccesses:\n\n---- c_case stdout ----\nok text\n\nsuccesses:\n    c_case\n"
        "\nfailures:\n\nfailures:\n    a_case\n"},
-      {"successes hidden", false, {{&c_, "ok text"}}, {{&a_, ""}}, {},
+      {"successes hidden",
+       false,
+       {{&c_, "ok text"}},
+       {{&a_, ""}},
+       {},
        "\nfailures:\n\nfailures:\n    a_case\n"},
   };
   for (const Row& row : rows) {
@@ -253,7 +275,8 @@ TEST_F(PrettyRunFinish, ShownSuccessesEvenWhenAllPassed) {
   result.show_output = true;
   result.successes = {{&a_, ""}};
   const std::string text = finish(result);
-  EXPECT_EQ(text.substr(0, text.find("\ntest result: ")), "\nsuccesses:\n\nsuccesses:\n    a_case\n");
+  EXPECT_EQ(text.substr(0, text.find("\ntest result: ")),
+            "\nsuccesses:\n\nsuccesses:\n    a_case\n");
 }
 
 TEST_F(PrettyRunFinish, InvalidUtf8InCapturedOutputIsReplaced) {

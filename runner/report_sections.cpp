@@ -84,8 +84,8 @@ void write_summary(ReportWriter& writer, const RunTally& tally) {
   }
   writer.plain(". " + std::to_string(tally.passed) + " passed; " + std::to_string(tally.failed) +
                " failed; " + std::to_string(tally.ignored) + " ignored; " +
-               std::to_string(tally.measured) + " measured; " +
-               std::to_string(tally.filtered_out) + " filtered out");
+               std::to_string(tally.measured) + " measured; " + std::to_string(tally.filtered_out) +
+               " filtered out");
   writer.plain("; finished in " + seconds_two_decimals(tally.duration) + "s");
   writer.plain("\n\n");
 }

@@ -22,7 +22,7 @@ constexpr std::size_t kOrigPairIndex = 297;
 constexpr std::size_t kSetForegroundIndex = 302;
 constexpr std::size_t kSetAForegroundIndex = 359;
 
-constexpr std::uint16_t kLegacyMagic = 0432;    // numbers are 16 bits
+constexpr std::uint16_t kLegacyMagic = 0432;     // numbers are 16 bits
 constexpr std::uint16_t kExtendedMagic = 01036;  // numbers are 32 bits
 
 // Real descriptions are a few kilobytes; anything far larger is not one.
@@ -48,10 +48,9 @@ class ByteReader {
   }
   bool read_i32(std::int32_t& value) {
     if (remaining() < 4) return false;
-    const std::uint32_t raw = static_cast<std::uint32_t>(byte(0)) |
-                              (static_cast<std::uint32_t>(byte(1)) << 8) |
-                              (static_cast<std::uint32_t>(byte(2)) << 16) |
-                              (static_cast<std::uint32_t>(byte(3)) << 24);
+    const std::uint32_t raw =
+        static_cast<std::uint32_t>(byte(0)) | (static_cast<std::uint32_t>(byte(1)) << 8) |
+        (static_cast<std::uint32_t>(byte(2)) << 16) | (static_cast<std::uint32_t>(byte(3)) << 24);
     value = static_cast<std::int32_t>(raw);
     pos_ += 4;
     return true;
@@ -161,9 +160,7 @@ std::optional<std::string> expand(const std::string& capability, int parameter) 
 }
 
 // "setf" numbers colours blue 1, green 2, red 4; the report asks in ANSI order.
-int older_color_number(int ansi) {
-  return ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2);
-}
+int older_color_number(int ansi) { return ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2); }
 
 }  // namespace
 
@@ -201,8 +198,8 @@ std::vector<std::filesystem::path> terminfo_directories(const EnvironmentLookup&
   if (auto home = environment("HOME")) {
     directories.push_back(std::filesystem::path(*home) / ".terminfo");
   }
-  for (const char* system : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo",
-                             "/boot/system/data/terminfo"}) {
+  for (const char* system :
+       {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/boot/system/data/terminfo"}) {
     directories.emplace_back(system);
   }
   return directories;
@@ -246,8 +243,8 @@ std::optional<TerminalDescription> parse_terminfo(std::string_view bytes, std::s
 
   for (std::int32_t i = 0; i < header.number_count; ++i) {
     std::int32_t value = 0;
-    const bool read = header.magic == kExtendedMagic ? reader.read_i32(value)
-                                                      : reader.read_i16(value);
+    const bool read =
+        header.magic == kExtendedMagic ? reader.read_i32(value) : reader.read_i16(value);
     if (!read) {
       *error = "truncated numbers";
       return std::nullopt;
@@ -311,8 +308,7 @@ TerminalDescription mintty_description() {
   return description;
 }
 
-std::optional<TerminalDescription> find_terminal_description(
-    const EnvironmentLookup& environment) {
+std::optional<TerminalDescription> find_terminal_description(const EnvironmentLookup& environment) {
   const auto term = environment("TERM");
   if (!term) return std::nullopt;
   if (auto file = find_terminfo_file(*term, terminfo_directories(environment))) {
@@ -324,8 +320,7 @@ std::optional<TerminalDescription> find_terminal_description(
   return std::nullopt;
 }
 
-std::optional<std::string> foreground_sequence(const TerminalDescription& description,
-                                               int number) {
+std::optional<std::string> foreground_sequence(const TerminalDescription& description, int number) {
   if (!description.max_colors || *description.max_colors <= number) return std::nullopt;
   if (description.set_a_foreground) return expand(*description.set_a_foreground, number);
   if (description.set_foreground) {

@@ -15,10 +15,10 @@ namespace runner {
 /// The part of a terminal description that colouring words needs. Absent
 /// capabilities stay empty.
 struct TerminalDescription {
-  std::vector<std::string> names;             // the names section, split at '|'
-  std::optional<std::int32_t> max_colors;     // "colors"
-  std::optional<std::string> set_a_foreground;  // "setaf", ANSI colour numbers
-  std::optional<std::string> set_foreground;    // "setf", the older colour numbers
+  std::vector<std::string> names;                  // the names section, split at '|'
+  std::optional<std::int32_t> max_colors;          // "colors"
+  std::optional<std::string> set_a_foreground;     // "setaf", ANSI colour numbers
+  std::optional<std::string> set_foreground;       // "setf", the older colour numbers
   std::optional<std::string> exit_attribute_mode;  // "sgr0"
   std::optional<std::string> orig_pair;            // "op"
 };

@@ -51,8 +51,8 @@ fs::path compile_description(const fs::path& directory, const std::string& name,
   TempDir scratch;
   const fs::path source = scratch.path() / "source.ti";
   std::ofstream(source) << name << "|test terminal,\n\t" << capabilities << "\n";
-  const std::string command = "tic -o '" + directory.string() + "' '" + source.string() +
-                              "' >/dev/null 2>&1";
+  const std::string command =
+      "tic -o '" + directory.string() + "' '" + source.string() + "' >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) throw std::runtime_error("tic failed: " + command);
   return directory / name.substr(0, 1) / name;
 }
@@ -81,13 +81,14 @@ TEST_F(CompiledDescriptionTest, ReadsBothNumberWidthsAndTheColourCapabilities) {
       {"legacy 16-bit numbers", "colors#8, setaf=\\E[3%p1%dm, sgr0=\\E[0m,", 0432, 8},
       // One boolean makes names plus booleans odd: numbers then start after a pad byte.
       {"pad byte before numbers", "bw, colors#8, setaf=\\E[3%p1%dm, sgr0=\\E[0m,", 0432, 8},
-      {"extended 32-bit numbers", "colors#256, pairs#65536, setaf=\\E[3%p1%dm, sgr0=\\E[0m,",
-       01036, 256},
+      {"extended 32-bit numbers", "colors#256, pairs#65536, setaf=\\E[3%p1%dm, sgr0=\\E[0m,", 01036,
+       256},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     TempDir dir;
-    const std::string bytes = read_file(compile_description(dir.path(), "tstcolor", row.capabilities));
+    const std::string bytes =
+        read_file(compile_description(dir.path(), "tstcolor", row.capabilities));
     ASSERT_GE(bytes.size(), 2u);
     ASSERT_EQ(static_cast<unsigned char>(bytes[0]) | (static_cast<unsigned char>(bytes[1]) << 8),
               row.magic);
@@ -105,9 +106,8 @@ TEST_F(CompiledDescriptionTest, ReadsBothNumberWidthsAndTheColourCapabilities) {
 }
 
 TEST_F(CompiledDescriptionTest, ColourNumbersAtOrAboveMaxColorsGiveNothing) {
-  const auto description =
-      load_terminfo(compile_description(dir_.path(), "tstfew", "colors#3, setaf=\\E[3%p1%dm,"),
-                    nullptr);
+  const auto description = load_terminfo(
+      compile_description(dir_.path(), "tstfew", "colors#3, setaf=\\E[3%p1%dm,"), nullptr);
   ASSERT_TRUE(description);
   EXPECT_EQ(foreground_sequence(*description, 2), "\x1b[32m");
   EXPECT_EQ(foreground_sequence(*description, 3), std::nullopt);
@@ -127,7 +127,8 @@ TEST_F(CompiledDescriptionTest, MissingCapabilitiesLeaveWordsUncoloured) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     TempDir dir;
-    const auto description = load_terminfo(compile_description(dir.path(), "tstnone", row.capabilities), nullptr);
+    const auto description =
+        load_terminfo(compile_description(dir.path(), "tstnone", row.capabilities), nullptr);
     ASSERT_TRUE(description);
     EXPECT_EQ(foreground_sequence(*description, 1), std::nullopt);
   }
@@ -146,9 +147,10 @@ TEST_F(CompiledDescriptionTest, OlderSetfNumbersBlueGreenRed) {
 }
 
 TEST_F(CompiledDescriptionTest, DelayMarksAreDropped) {
-  const auto description = load_terminfo(
-      compile_description(dir_.path(), "tstpad", "colors#8, setaf=\\E[3%p1%dm$<5>, sgr0=\\E[m$<2/>,"),
-      nullptr);
+  const auto description =
+      load_terminfo(compile_description(dir_.path(), "tstpad",
+                                        "colors#8, setaf=\\E[3%p1%dm$<5>, sgr0=\\E[m$<2/>,"),
+                    nullptr);
   ASSERT_TRUE(description);
   EXPECT_EQ(foreground_sequence(*description, 3), "\x1b[33m");
   EXPECT_EQ(reset_sequence(*description), "\x1b[m");
@@ -157,8 +159,8 @@ TEST_F(CompiledDescriptionTest, DelayMarksAreDropped) {
 // --- damaged files ---------------------------------------------------------
 
 TEST_F(CompiledDescriptionTest, DamagedFilesAreRefusedNotReadPastTheirEnd) {
-  const std::string good = read_file(compile_description(
-      dir_.path(), "tstcut", "colors#8, setaf=\\E[3%p1%dm, sgr0=\\E[0m,"));
+  const std::string good = read_file(
+      compile_description(dir_.path(), "tstcut", "colors#8, setaf=\\E[3%p1%dm, sgr0=\\E[0m,"));
   ASSERT_TRUE(parse_terminfo(good, nullptr));
 
   // Every cut before the end of the string table loses something needed.
@@ -198,7 +200,8 @@ TEST(TerminfoDirectories, FollowTheDocumentedOrder) {
   };
   const Row rows[] = {
       {"defaults", {{"HOME", "/home/u"}}, with_home({"/home/u/.terminfo"})},
-      {"TERMINFO first", {{"HOME", "/home/u"}, {"TERMINFO", "/ti"}},
+      {"TERMINFO first",
+       {{"HOME", "/home/u"}, {"TERMINFO", "/ti"}},
        with_home({"/ti", "/home/u/.terminfo"})},
       {"no home", {}, system},
       {"TERMINFO_DIRS replaces home and system",
@@ -262,15 +265,19 @@ TEST_F(CompiledDescriptionTest, TerminalDescriptionFromTheEnvironment) {
   const Row rows[] = {
       {"TERM found", {{"TERM", "tstenv"}, {"TERMINFO_DIRS", dirs}}, "\x1b[91m"},
       {"found wins over mintty",
-       {{"TERM", "tstenv"}, {"TERMINFO_DIRS", dirs}, {"MSYSCON", "mintty.exe"}}, "\x1b[91m"},
+       {{"TERM", "tstenv"}, {"TERMINFO_DIRS", dirs}, {"MSYSCON", "mintty.exe"}},
+       "\x1b[91m"},
       {"TERM unset", {{"TERMINFO_DIRS", dirs}, {"MSYSCON", "mintty.exe"}}, std::nullopt},
       {"unknown TERM", {{"TERM", "tstnothere"}, {"TERMINFO_DIRS", dirs}}, std::nullopt},
       {"unknown TERM under mintty",
-       {{"TERM", "tstnothere"}, {"TERMINFO_DIRS", dirs}, {"MSYSCON", "mintty.exe"}}, "\x1b[31m"},
-      {"other MSYSCON", {{"TERM", "tstnothere"}, {"TERMINFO_DIRS", dirs}, {"MSYSCON", "sh.exe"}},
+       {{"TERM", "tstnothere"}, {"TERMINFO_DIRS", dirs}, {"MSYSCON", "mintty.exe"}},
+       "\x1b[31m"},
+      {"other MSYSCON",
+       {{"TERM", "tstnothere"}, {"TERMINFO_DIRS", dirs}, {"MSYSCON", "sh.exe"}},
        std::nullopt},
       {"unreadable description under mintty",
-       {{"TERM", "tstbroken"}, {"TERMINFO_DIRS", dirs}, {"MSYSCON", "mintty.exe"}}, "\x1b[31m"},
+       {{"TERM", "tstbroken"}, {"TERMINFO_DIRS", dirs}, {"MSYSCON", "mintty.exe"}},
+       "\x1b[31m"},
       {"unreadable description", {{"TERM", "tstbroken"}, {"TERMINFO_DIRS", dirs}}, std::nullopt},
   };
   for (const Row& row : rows) {

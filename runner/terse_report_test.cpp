@@ -58,8 +58,10 @@ TEST(TerseReport, ProgressCountAfter87MarksAndBeforeFailureLines) {
       {"a short run has no count", 15, std::string(15, '.'), std::string(15, '.')},
       {"86 marks stay on one line", 86, std::string(86, '.'), std::string(86, '.')},
       {"the 87th mark ends the line", 90, std::string(90, '.'), line87 + " 87/90\n..."},
-      {"every line holds 87", 200, std::string(174, '.'), line87 + " 87/200\n" + line87 + " 174/200\n"},
-      {"ignored marks count too", 88, std::string(86, '.') + "i.", std::string(86, '.') + "i 87/88\n."},
+      {"every line holds 87", 200, std::string(174, '.'),
+       line87 + " 87/200\n" + line87 + " 174/200\n"},
+      {"ignored marks count too", 88, std::string(86, '.') + "i.",
+       std::string(86, '.') + "i 87/88\n."},
       {"a failure first needs no count", 3, "F..", "f --- FAILED\n.."},
       {"a failure mid-line ends it with the count", 4, "..N.", ".. 2/4\nf --- FAILED\n."},
       {"failures in a row", 3, "FTN", "f --- FAILED\nf --- FAILED\nf --- FAILED\n"},
@@ -166,8 +168,8 @@ TEST_F(TerseRunFinish, ALoneIgnoredCaseSaysWhy) {
 
   RunTally alone = tally(0, 0, 1);
   alone.ignored_cases = {{&why, ""}};
-  EXPECT_EQ(finish(1, alone),
-            summary("<green>ok</>", 0, 0, 1) + "test: why_case, ignore_message: needs a network\n\n");
+  EXPECT_EQ(finish(1, alone), summary("<green>ok</>", 0, 0, 1) +
+                                  "test: why_case, ignore_message: needs a network\n\n");
 
   RunTally no_message = tally(0, 0, 1);
   no_message.ignored_cases = {{&silent, ""}};
