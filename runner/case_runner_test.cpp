@@ -53,14 +53,19 @@ class RecordingFormatter : public ReportFormatter {
   bool on_run_finish(const RunTally& tally) override {
     events.push_back("finish");
     final_tally = tally;
+    // The descriptors live only as long as the run: keep their names.
+    for (const ReportedCase& failure : tally.failures) {
+      failure_names.emplace_back(failure.descriptor->name);
+    }
     return tally.failed == 0;
   }
   void on_listed_case(const CaseDescriptor&) override {}
   void on_listing_end(std::size_t, std::size_t, std::size_t) override {}
 
   std::vector<std::string> events;
-  std::vector<CompletedCase> results;
-  RunTally final_tally;
+  std::vector<CompletedCase> results;  // descriptors valid during the run only
+  RunTally final_tally;  // its descriptor pointers are not to be followed
+  std::vector<std::string> failure_names;
   std::function<void(const CompletedCase&)> on_result;
 };
 
@@ -165,7 +170,8 @@ TEST_F(CaseRunnerTest, OneWorkerStartsAndReportsEachCaseInTurn) {
   EXPECT_EQ(tally.passed, 1u);
   EXPECT_EQ(tally.failed, 3u);
   ASSERT_EQ(tally.failures.size(), 3u);
-  EXPECT_EQ(tally.failures[0].descriptor->name, "b_fail");
+  EXPECT_EQ(formatter.failure_names,
+            (std::vector<std::string>{"b_fail", "c_outcome", "d_throw"}));
   EXPECT_EQ(tally.failures[1].output, "");  // a returned failure prints nothing
 }
 

@@ -17,7 +17,9 @@ struct Death {
 };
 
 Death run_fixture(const std::string& how) {
-  const std::string command = std::string(FATAL_HOOK_FIXTURE) + " " + how + " 2>/dev/null";
+  // Sanitizer runtimes keep SIGSEGV to themselves unless told otherwise.
+  const std::string command = "ASAN_OPTIONS=handle_segv=0 TSAN_OPTIONS=handle_segv=0 " +
+                              std::string(FATAL_HOOK_FIXTURE) + " " + how + " 2>/dev/null";
   std::FILE* pipe = ::popen(command.c_str(), "r");
   Death death;
   if (pipe == nullptr) return death;
