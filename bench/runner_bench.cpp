@@ -1,7 +1,8 @@
 // What the runner itself costs per case: a registry of 10,000 trivial cases
 // run in-process through the console run, with 1 and 2 workers, the report
-// going to /dev/null. Prints the median cost per case of 5 runs and the peak
-// resident set size.
+// going to /dev/null. Prints the median wall-clock cost per case of 5 runs,
+// the median CPU time per case (less disturbed by other load on the
+// machine), and the peak resident set size.
 
 #include <sys/resource.h>
 
@@ -50,6 +51,16 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// User plus system time of the whole process so far.
+double cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double peak_rss_mib() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -68,8 +79,10 @@ int main() {
     options.worker_threads = workers;
     options.color = runner::ColorChoice::never;
     std::vector<double> per_case_us;
+    std::vector<double> cpu_per_case_us;
     for (int run = 0; run < kRuns; ++run) {
       runner::ConsoleOutput output(sink);
+      const double cpu_start = cpu_seconds();
       const auto start = std::chrono::steady_clock::now();
       const runner::RunStatus status = runner::run_console(options, registry.cases, output);
       const std::chrono::duration<double, std::micro> elapsed =
@@ -79,11 +92,12 @@ int main() {
         return 1;
       }
       per_case_us.push_back(elapsed.count() / static_cast<double>(kCases));
+      cpu_per_case_us.push_back((cpu_seconds() - cpu_start) * 1e6 / static_cast<double>(kCases));
     }
     std::printf("  %zu worker%s: %.2f us per case (runs:", workers, workers == 1 ? " " : "s",
                 median(per_case_us));
     for (double value : per_case_us) std::printf(" %.2f", value);
-    std::printf(")\n");
+    std::printf("), %.2f us CPU per case\n", median(cpu_per_case_us));
   }
   std::printf("peak RSS: %.1f MiB\n", peak_rss_mib());
   std::fclose(sink);

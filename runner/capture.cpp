@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <streambuf>
+#include <utility>  // std::exchange
 
 namespace runner {
 namespace {
@@ -133,6 +134,8 @@ ThreadCapture::ThreadCapture(CaptureBuffer& buffer) : previous_(t_capture) { t_c
 ThreadCapture::~ThreadCapture() { t_capture = previous_; }
 
 CaptureBuffer* current_capture() { return t_capture; }
+
+CaptureBuffer* abandon_current_capture() { return std::exchange(t_capture, nullptr); }
 
 CaptureInstallation::CaptureInstallation() {
   if (g_installed.exchange(true)) {

@@ -51,6 +51,11 @@ class ThreadCapture {
 /// The buffer capturing the calling thread, or null.
 CaptureBuffer* current_capture();
 
+/// Ends the calling thread's capture for good and answers the buffer it had
+/// (or null): what the thread prints afterwards reaches the real streams.
+/// For a thread about to die, whose last words must be seen.
+CaptureBuffer* abandon_current_capture();
+
 /// Redirects the process's standard streams through the dispatch while alive;
 /// restores them when destroyed. Install and remove only while no other
 /// thread prints. One at a time.

@@ -103,6 +103,8 @@ class RunLoop {
     const std::vector<CaseDescriptor> selected = select_cases(options_, registry);
     tally_.filtered_out = registry.size() - selected.size();
     tally_.show_output = options_.show_output;
+    entries_.reserve(selected.size());
+    case_order_.reserve(selected.size());
     for (const CaseDescriptor& d : selected) {
       if (!(options_.run_benchmarks && d.is_benchmark())) entries_.push_back(d);
     }

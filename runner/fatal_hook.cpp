@@ -40,7 +40,8 @@ void dump_captured_output() {
   flockfile(real_stderr());
   flockfile(real_stdout());
   fflush_unlocked(real_stdout());
-  const CaptureBuffer* buffer = current_capture();
+  // The failure's own report that follows goes to the real standard error.
+  const CaptureBuffer* buffer = abandon_current_capture();
   std::string bytes;
   if (buffer != nullptr && buffer->try_copy(bytes)) write_all(1, bytes);
 }

@@ -19,7 +19,7 @@ struct Death {
 Death run_fixture(const std::string& how) {
   // Sanitizer runtimes keep SIGSEGV to themselves unless told otherwise.
   const std::string command = "ASAN_OPTIONS=handle_segv=0 TSAN_OPTIONS=handle_segv=0 " +
-                              std::string(FATAL_HOOK_FIXTURE) + " " + how + " 2>/dev/null";
+                              std::string(FATAL_HOOK_FIXTURE) + " " + how + " 2>&1";
   std::FILE* pipe = ::popen(command.c_str(), "r");
   Death death;
   if (pipe == nullptr) return death;
@@ -33,10 +33,19 @@ Death run_fixture(const std::string& how) {
 TEST(FatalHook, ACaseDyingUncatchablyLeavesItsCapturedOutputOnStandardOutput) {
   for (const char* how : {"abort", "terminate", "segv"}) {
     const Death death = run_fixture(how);
-    EXPECT_EQ(death.out, "runner line\nprinted before dying\nand through cout\n") << how;
+    // Standard error is merged in: nothing precedes the captured output.
+    EXPECT_EQ(death.out.rfind("runner line\nprinted before dying\nand through cout\n", 0), 0u)
+        << how << ": " << death.out;
     // The failure then takes its usual course: the process dies.
     EXPECT_FALSE(WIFEXITED(death.status) && WEXITSTATUS(death.status) == 0) << how;
   }
+}
+
+TEST(FatalHook, TheFailuresOwnReportStillReachesStandardError) {
+  const Death death = run_fixture("terminate");
+  EXPECT_NE(death.out.find("and through cout\nterminate called without an active exception"),
+            std::string::npos)
+      << death.out;
 }
 
 TEST(FatalHook, RemovalRestoresThePreviousHandlers) {
