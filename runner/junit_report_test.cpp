@@ -118,7 +118,7 @@ TEST(JunitReportTest, WritesOneDocumentOnOneLineAtRunFinish) {
   EXPECT_FALSE(report.on_run_finish(tally));
   EXPECT_EQ(output.take(),
             R"(<testsuites><testsuite name="test" package="test" id="0" errors="0" failures="1" tests="3" skipped="1" >)"
-            R"(<testcase classname="integration" name="failing_case" time="0"><failure type="assert"/><system-out><![CDATA[boom]]>&#xA;<![CDATA[]]></system-out></testcase>)"
+            R"(<testcase classname="integration" name="failing_case" time="0"><failure type="assert"/><system-out><![CDATA[boom]]>&#xA;</system-out></testcase>)"
             R"(<testcase classname="integration" name="golden_list_empty" time="0"/>)"
             R"(<system-out/><system-err/></testsuite></testsuites>)"
             "\n");

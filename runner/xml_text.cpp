@@ -69,8 +69,9 @@ std::string xml_cdata(std::string_view output) {
   // A carriage return is a line break too, and parsers would turn it into a
   // line feed inside CDATA: it goes between sections like the line feed.
   text = replace_all(std::move(text), "\r", "]]>&#xD;<![CDATA[");
-  text = replace_all(std::move(text), "<![CDATA[]]>", "");
-  return "<![CDATA[" + text + "]]>";
+  // Empty sections are pruned from the wrapped whole, so output that starts
+  // or ends with a line break leaves no empty section at that end either.
+  return replace_all("<![CDATA[" + text + "]]>", "<![CDATA[]]>", "");
 }
 
 }  // namespace runner

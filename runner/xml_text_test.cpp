@@ -39,17 +39,15 @@ TEST(XmlAttributeTest, ReplacesWhatXmlCannotCarry) {
 
 TEST(XmlCdataTest, SplitsSectionsAroundWhatCannotStandInside) {
   const TextCase cases[] = {
-      {""sv, "<![CDATA[]]>"sv},
+      {""sv, ""sv},
       {"plain & <b>"sv, "<![CDATA[plain & <b>]]>"sv},
       {"a]]>b"sv, "<![CDATA[a]]]]><![CDATA[>b]]>"sv},
       {"<?xml?>"sv, "<![CDATA[<]]><![CDATA[?xml?>]]>"sv},
       {"one\ntwo"sv, "<![CDATA[one]]>&#xA;<![CDATA[two]]>"sv},
-      // Empty sections between two line feeds are pruned...
+      // Empty sections are pruned, between two line feeds and at either end.
       {"a\n\nb"sv, "<![CDATA[a]]>&#xA;&#xA;<![CDATA[b]]>"sv},
-      // ...before the whole is wrapped, so a leading or trailing line feed
-      // leaves one empty section at that end.
-      {"done\n"sv, "<![CDATA[done]]>&#xA;<![CDATA[]]>"sv},
-      {"\nstart"sv, "<![CDATA[]]>&#xA;<![CDATA[start]]>"sv},
+      {"done\n"sv, "<![CDATA[done]]>&#xA;"sv},
+      {"\nstart"sv, "&#xA;<![CDATA[start]]>"sv},
       {"]]>\n<?"sv, "<![CDATA[]]]]><![CDATA[>]]>&#xA;<![CDATA[<]]><![CDATA[?]]>"sv},
       {"]]]>>"sv, "<![CDATA[]]]]]><![CDATA[>>]]>"sv},
       {"crlf\r\nend"sv, "<![CDATA[crlf]]>&#xD;&#xA;<![CDATA[end]]>"sv},
