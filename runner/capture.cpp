@@ -122,13 +122,6 @@ std::string CaptureBuffer::contents() const {
   return bytes_;
 }
 
-bool CaptureBuffer::try_copy(std::string& out) const {
-  std::unique_lock lock(mutex_, std::try_to_lock);
-  if (!lock.owns_lock()) return false;
-  out = bytes_;
-  return true;
-}
-
 ThreadCapture::ThreadCapture(CaptureBuffer& buffer) : previous_(t_capture) { t_capture = &buffer; }
 
 ThreadCapture::~ThreadCapture() { t_capture = previous_; }

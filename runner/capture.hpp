@@ -27,9 +27,16 @@ class CaptureBuffer {
   void append(std::string_view bytes);
   /// Everything captured so far.
   std::string contents() const;
-  /// Copies the contents unless the lock is held (the hook may interrupt an
-  /// append on the same thread); false when it could not.
-  bool try_copy(std::string& out) const;
+  /// Hands the contents to `reader` unless the lock is held (a signal
+  /// handler may interrupt an append on the same thread); false when it could
+  /// not. Allocates nothing, so a signal handler may call it.
+  template <class Reader>
+  bool try_read(Reader&& reader) const {
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) return false;
+    reader(std::string_view(bytes_));
+    return true;
+  }
 
  private:
   mutable std::mutex mutex_;

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
-#include <string>
+#include <string_view>
 
 #include "runner/capture.hpp"
 
@@ -24,7 +24,7 @@ std::array<struct sigaction, kFatalSignals.size()> g_previous_actions{};
 // only (terminate calls abort, which raises SIGABRT).
 std::atomic<bool> g_dumped{false};
 
-void write_all(int fd, const std::string& bytes) {
+void write_all(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -42,8 +42,7 @@ void dump_captured_output() {
   fflush_unlocked(real_stdout());
   // The failure's own report that follows goes to the real standard error.
   const CaptureBuffer* buffer = abandon_current_capture();
-  std::string bytes;
-  if (buffer != nullptr && buffer->try_copy(bytes)) write_all(1, bytes);
+  if (buffer != nullptr) buffer->try_read([](std::string_view bytes) { write_all(1, bytes); });
 }
 
 void on_terminate() {

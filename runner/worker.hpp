@@ -41,10 +41,13 @@ class CaseThread {
   void detach();
 
  private:
-  explicit CaseThread(pthread_t handle) : handle_(handle), joinable_(true) {}
+  CaseThread(pthread_t handle, void* stack_base, std::size_t stack_size)
+      : handle_(handle), joinable_(true), stack_base_(stack_base), stack_size_(stack_size) {}
 
   pthread_t handle_{};
   bool joinable_ = false;
+  void* stack_base_ = nullptr;  // ours: handed back when the thread is joined
+  std::size_t stack_size_ = 0;
 };
 
 }  // namespace runner
