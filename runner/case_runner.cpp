@@ -133,7 +133,7 @@ class RunLoop {
   }
 
   bool run_several() {
-    TimeoutQueue timeouts;
+    TimeoutQueue timeouts(settings_.warn_after);
     std::size_t next = 0;
     while (next < case_order_.size() || !running_.empty()) {
       while (running_.size() < settings_.worker_count && next < case_order_.size()) {

@@ -2,6 +2,7 @@
 /// Running the selected cases: selection, order, worker threads, the result
 /// channel, and the run events the report reacts to.
 
+#include <chrono>
 #include <cstddef>
 #include <span>
 #include <stdexcept>
@@ -25,6 +26,8 @@ struct CaseRunSettings {
   std::size_t stack_size = 2 * 1024 * 1024;  // of each case thread
   bool capture = true;                       // case threads print into their own buffers
   ThreadCreate create_thread = pthread_create;
+  // How long a case runs before it is announced (several workers only).
+  std::chrono::steady_clock::duration warn_after = std::chrono::seconds(60);
 };
 
 /// How the running of cases ended.

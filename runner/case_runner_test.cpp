@@ -43,6 +43,7 @@ class RecordingFormatter : public ReportFormatter {
   }
   void on_case_timeout(const CaseDescriptor& descriptor) override {
     events.push_back("timeout " + std::string(descriptor.name));
+    if (on_timeout) on_timeout();
   }
   void on_case_result(const CompletedCase& completed, const RunTally&) override {
     events.push_back(std::string(completed.descriptor->name) + " " +
@@ -67,6 +68,7 @@ class RecordingFormatter : public ReportFormatter {
   RunTally final_tally;  // its descriptor pointers are not to be followed
   std::vector<std::string> failure_names;
   std::function<void(const CompletedCase&)> on_result;
+  std::function<void()> on_timeout;
 };
 
 // --- case bodies -----------------------------------------------------------
@@ -214,6 +216,32 @@ TEST_F(CaseRunnerTest, SeveralWorkersReportInOrderOfCompletion) {
   EXPECT_TRUE(run(registry, with_workers(2)).succeeded);
   EXPECT_EQ(formatter.events, (std::vector<std::string>{"run 2", "start a_slow", "start fast",
                                                         "fast ok", "a_slow ok", "finish"}));
+}
+
+TEST_F(CaseRunnerTest, ACaseStillRunningAtItsDeadlineIsAnnouncedOnce) {
+  // The blocked case ends only once it has been announced; the quick one
+  // ends long before its deadline and is never announced.
+  formatter.on_timeout = [] { g_release = true; };
+  CaseRunSettings settings = with_workers(2);
+  settings.warn_after = 1s;
+  run({make("a_blocked", &blocked), make("b_fast", &passing)}, settings);
+  EXPECT_EQ(formatter.events,
+            (std::vector<std::string>{"run 2", "start a_blocked", "start b_fast", "b_fast ok",
+                                      "timeout a_blocked", "a_blocked ok", "finish"}));
+
+  // With one worker no case is ever announced, however long it runs.
+  formatter = RecordingFormatter{};
+  g_release = false;
+  settings.worker_count = 1;
+  settings.warn_after = 1ms;
+  std::thread releaser([] {
+    std::this_thread::sleep_for(50ms);
+    g_release = true;
+  });
+  run({make("a_blocked", &blocked)}, settings);
+  releaser.join();
+  EXPECT_EQ(formatter.events,
+            (std::vector<std::string>{"run 1", "start a_blocked", "a_blocked ok", "finish"}));
 }
 
 TEST_F(CaseRunnerTest, EveryCaseRunsOnceWithManyWorkers) {

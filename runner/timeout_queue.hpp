@@ -16,9 +16,11 @@ class TimeoutQueue {
 
   static constexpr std::chrono::seconds kWarnAfter{60};
 
+  explicit TimeoutQueue(Clock::duration warn_after = kWarnAfter) : warn_after_(warn_after) {}
+
   /// A case with position id `position` started at `start`.
   void case_started(std::size_t position, Clock::time_point start) {
-    entries_.push_back({position, start + kWarnAfter});
+    entries_.push_back({position, start + warn_after_});
   }
 
   /// The earliest pending deadline; empty when nothing is pending.
@@ -47,6 +49,7 @@ class TimeoutQueue {
   };
   // Deadlines are start + a fixed delay and cases start in order, so the
   // queue is sorted by deadline without any sorting.
+  Clock::duration warn_after_;
   std::deque<Entry> entries_;
 };
 
