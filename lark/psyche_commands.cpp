@@ -1,5 +1,6 @@
 // Saved contexts: `<data>/psyches/tracked/agents/<id>/live_context.md`.
 #include <algorithm>  // std::sort
+#include <optional>
 #include <system_error>
 
 #include "lark/agent_id.hpp"
@@ -9,6 +10,22 @@
 
 namespace lark {
 namespace fs = std::filesystem;
+
+namespace {
+
+// The saved-context path of a valid `id`; an invalid id is refused before it
+// touches a path.
+std::optional<fs::path> saved_context_of(const CommandContext& context, const std::string& id) {
+  if (!is_valid_agent_id(id)) {
+    context.err << "invalid agent id: " << id << "\n";
+    return std::nullopt;
+  }
+  const auto data_home = require_data_home(context);
+  if (!data_home) return std::nullopt;
+  return saved_context_path(*data_home, id);
+}
+
+}  // namespace
 
 int list_psyches_command(const CommandContext& context, const Operands& operands) {
   if (auto refused = refuse_operands(context, "list-psyches", operands, {})) return *refused;
@@ -47,13 +64,9 @@ int context_save_command(const CommandContext& context, const Operands& operands
   if (auto refused = refuse_operands(context, "context-save", operands, {"<ID>", "<SUMMARY>"}))
     return *refused;
   const std::string& id = operands[0];
-  if (!is_valid_agent_id(id)) {
-    context.err << "invalid agent id: " << id << "\n";
-    return kExitFailure;
-  }
-  const auto data_home = require_data_home(context);
-  if (!data_home) return kExitFailure;
-  const fs::path path = saved_context_path(*data_home, id);
+  const auto saved = saved_context_of(context, id);
+  if (!saved) return kExitFailure;
+  const fs::path& path = *saved;
   if (const auto error = write_file(path, operands[1] + "\n")) {
     context.err << "cannot save the context of " << id << " to " << path.string() << ": " << *error
                 << "\n";
@@ -66,13 +79,9 @@ int psyche_download_command(const CommandContext& context, const Operands& opera
   if (auto refused = refuse_operands(context, "psyche-download", operands, {"<ID>"}))
     return *refused;
   const std::string& id = operands[0];
-  if (!is_valid_agent_id(id)) {
-    context.err << "invalid agent id: " << id << "\n";
-    return kExitFailure;
-  }
-  const auto data_home = require_data_home(context);
-  if (!data_home) return kExitFailure;
-  const fs::path path = saved_context_path(*data_home, id);
+  const auto saved = saved_context_of(context, id);
+  if (!saved) return kExitFailure;
+  const fs::path& path = *saved;
   auto text = read_file(path);
   if (const auto* error = std::get_if<FileError>(&text)) {
     if (error->missing) {
@@ -90,13 +99,9 @@ int psyche_download_command(const CommandContext& context, const Operands& opera
 int clear_psyche_command(const CommandContext& context, const Operands& operands) {
   if (auto refused = refuse_operands(context, "clear-psyche", operands, {"<ID>"})) return *refused;
   const std::string& id = operands[0];
-  if (!is_valid_agent_id(id)) {
-    context.err << "invalid agent id: " << id << "\n";
-    return kExitFailure;
-  }
-  const auto data_home = require_data_home(context);
-  if (!data_home) return kExitFailure;
-  const fs::path path = saved_context_path(*data_home, id);
+  const auto saved = saved_context_of(context, id);
+  if (!saved) return kExitFailure;
+  const fs::path& path = *saved;
   std::error_code error;
   const fs::file_status status = fs::symlink_status(path, error);
   if (status.type() == fs::file_type::not_found) return kExitSuccess;
