@@ -135,30 +135,44 @@ RUNNER_CASE(golden_pulse_wait_too_short) {
                  "pulse_wait_too_short stderr should contain minimum period message, got: {}");
 }
 
-RUNNER_CASE(fork_no_context_exits_1) {
-  const SandboxHome home = sandbox_home();
+namespace {
+
+// A fork the tool must refuse, run in an empty project directory: exit code 1
+// and a marker on standard error.
+struct RefusedFork {
+  std::string_view source;
+  std::string_view target;
+  std::string_view marker;
+  std::string_view message;
+};
+
+void check_fork_refused(const RefusedFork& fork,
+                        runner::SourceLocation where = runner::SourceLocation::current()) {
+  const SandboxHome home = sandbox_home(where);
   const auto repo = home.path() / "repo";
-  golden_live::create_dir_all(repo);
-  const auto run = run_live(home, {.args = {"fork", "ghost-src", "ghost-new"},
-                                   .start_failure = "fork",
-                                   .working_dir = repo});
-  check_eq(golden_live::exit_code(run), 1);
+  golden_live::create_dir_all(repo, where);
+  const auto run = run_live(
+      home, {.args = {"fork", fork.source, fork.target}, .start_failure = "fork", .working_dir = repo},
+      where);
+  check_eq(golden_live::exit_code(run), 1, where);
   const std::string errors = decode_utf8_lossy(run.stderr_bytes);
-  check_contains(errors, "NO_CONTEXT:ghost-src",
-                 "fork_no_context stderr should contain 'NO_CONTEXT:ghost-src', got: {}");
+  check_contains(errors, fork.marker, fork.message, where);
+}
+
+}  // namespace
+
+RUNNER_CASE(fork_no_context_exits_1) {
+  check_fork_refused({.source = "ghost-src",
+                      .target = "ghost-new",
+                      .marker = "NO_CONTEXT:ghost-src",
+                      .message = "fork_no_context stderr should contain 'NO_CONTEXT:ghost-src', got: {}"});
 }
 
 RUNNER_CASE(fork_invalid_src_id_rejected) {
-  const SandboxHome home = sandbox_home();
-  const auto repo = home.path() / "repo";
-  golden_live::create_dir_all(repo);
-  const auto run = run_live(home, {.args = {"fork", "../etc/passwd", "safe-new"},
-                                   .start_failure = "fork",
-                                   .working_dir = repo});
-  check_eq(golden_live::exit_code(run), 1);
-  const std::string errors = decode_utf8_lossy(run.stderr_bytes);
-  check_contains(errors, "INVALID_SRC:",
-                 "fork_invalid_src stderr should contain 'INVALID_SRC:', got: {}");
+  check_fork_refused({.source = "../etc/passwd",
+                      .target = "safe-new",
+                      .marker = "INVALID_SRC:",
+                      .message = "fork_invalid_src stderr should contain 'INVALID_SRC:', got: {}"});
 }
 
 // Pick-spec cases: which agent the tool proposes for the project in
