@@ -2,7 +2,6 @@
 // offers, the refusals included.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>  // mkdtemp
 #include <sys/wait.h>
 #include <unistd.h>  // getpid
 
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "lark/test_process.hpp"
+#include "test_support/scoped_temp_dir.hpp"
 
 namespace lark {
 namespace {
@@ -51,15 +51,11 @@ constexpr long kDeadPid = INT_MAX;
 class Lark : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "lark_cli.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     home_ = root_ / "home";
     data_ = home_ / ".qzt";
     repo_ = home_ / "repo";
     fs::create_directories(repo_);
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   testing::ProcessSpec spec(const std::vector<std::string>& arguments) const {
     testing::ProcessSpec spec;
@@ -99,7 +95,10 @@ class Lark : public ::testing::Test {
   }
   fs::path registry() const { return repo_ / ".claude/LIVE_AGENT_IDS.json"; }
 
-  fs::path root_, home_, data_, repo_;
+  test_support::ScopedTempDir sandbox_{"lark_cli"};
+  // Everything lark writes must stay below root_.
+  const fs::path& root_ = sandbox_.path();
+  fs::path home_, data_, repo_;
   std::vector<std::string> environment_;  // empty: the sandbox's own
 };
 

@@ -1,11 +1,12 @@
 #include "lark/registry.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>  // mkdtemp
 
 #include <fstream>
 #include <utility>
 #include <vector>
+
+#include "test_support/scoped_temp_dir.hpp"
 
 namespace lark {
 namespace {
@@ -13,21 +14,14 @@ namespace fs = std::filesystem;
 
 class RegistryFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "lark_registry.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path write(const std::string& text) {
-    const fs::path path = registry_path(dir_);
+    const fs::path path = registry_path(dir_.path());
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
 
-  fs::path dir_;
+  test_support::ScopedTempDir dir_{"lark_registry"};
 };
 
 TEST_F(RegistryFile, ReadsEntriesInFileOrder) {
@@ -45,7 +39,7 @@ TEST_F(RegistryFile, ReadsEntriesInFileOrder) {
 }
 
 TEST_F(RegistryFile, AnAbsentFileIsARegistryWithoutEntries) {
-  const auto read = read_registry(registry_path(dir_));
+  const auto read = read_registry(registry_path(dir_.path()));
   ASSERT_TRUE(std::holds_alternative<Registry>(read));
   EXPECT_TRUE(std::get<Registry>(read).entries.empty());
 }
@@ -82,7 +76,7 @@ TEST_F(RegistryFile, RefusesAnythingButAValidVersionTwoRegistry) {
 }
 
 TEST_F(RegistryFile, RefusesADirectoryInItsPlace) {
-  const fs::path path = registry_path(dir_);
+  const fs::path path = registry_path(dir_.path());
   fs::create_directories(path);
   const auto read = read_registry(path);
   ASSERT_TRUE(std::holds_alternative<std::string>(read));

@@ -1,7 +1,6 @@
 #include "runner/selection.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>  // mkdtemp
 
 #include <algorithm>
 #include <array>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "runner/result_log.hpp"
+#include "test_support/scoped_temp_dir.hpp"
 
 namespace runner {
 namespace {
@@ -191,26 +191,7 @@ class ListingRecorder : public ReportFormatter {
 
 void bench_body(Bencher&) {}
 
-/// A fresh directory, removed with what it holds.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = ::testing::TempDir() + "selection_test.XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::system_category());
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::remove(file("runner.log").c_str());
-    rmdir(path_.c_str());
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using TempDir = test_support::ScopedTempDir;
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -252,7 +233,7 @@ TEST(ListCases, EmptySelectionStillStartsAndEnds) {
 
 TEST(ListCases, TruncatesTheLogAndWritesALinePerCase) {
   TempDir dir;
-  const std::string log_path = dir.file("runner.log");
+  const std::string log_path = dir.file("runner.log").string();
   std::ofstream(log_path) << "left from an earlier run\n";
   std::array<CaseDescriptor, 4> registry = marked_registry();
   registry[0].bench = &bench_body;
@@ -267,7 +248,7 @@ TEST(ListCases, TruncatesTheLogAndWritesALinePerCase) {
 TEST(ListCases, ALogThatCannotBeCreatedStopsBeforeAnyListing) {
   TempDir dir;
   RunOptions options;
-  options.logfile = dir.file("missing/runner.log");
+  options.logfile = dir.file("missing/runner.log").string();
   ListingRecorder recorder;
   EXPECT_THROW(list_cases(options, kGoldenRegistry, recorder), std::system_error);
   EXPECT_EQ(recorder.events, "");

@@ -4,7 +4,6 @@
 // read back exactly what the cases printed and counts that agree with the run.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>  // mkdtemp
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "runner/approval/markup_output.hpp"
+#include "test_support/scoped_temp_dir.hpp"
 
 namespace runner::approval {
 namespace {
@@ -36,25 +36,14 @@ std::string read_file(const fs::path& path) {
 }
 
 /// A fresh directory for one test's files, removed with everything in it.
-class ScratchDirectory {
+class ScratchDirectory : public test_support::ScopedTempDir {
  public:
-  ScratchDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "report_consumer_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchDirectory() { fs::remove_all(path_); }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  ScratchDirectory() : ScopedTempDir("report_consumer") {}
 
-  fs::path file(const std::string& name) const { return path_ / name; }
   fs::path write(const std::string& name, std::string_view text) const {
     std::ofstream(file(name), std::ios::binary) << text;
     return file(name);
   }
-
- private:
-  fs::path path_;
 };
 
 /// A command's exit status and everything it wrote on both streams.
