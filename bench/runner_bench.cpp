@@ -22,7 +22,9 @@ namespace {
 constexpr std::size_t kCases = 10'000;
 constexpr int kRuns = 5;
 
-runner::CaseOutcome trivial() { return runner::CaseOutcome::pass(); }
+runner::CaseOutcome trivial() {
+  return runner::CaseOutcome::pass();
+}
 
 // Descriptors name their cases by view: the names live as long as the registry.
 struct SyntheticRegistry {

@@ -18,8 +18,12 @@ struct Failure {
   std::size_t offset;
 };
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -83,12 +87,21 @@ class Parser {
     skip_blanks();
     if (at_end()) throw Failure{"EOF while parsing a value", pos_};
     switch (peek()) {
-      case '[': return Value{parse_array(depth + 1)};
-      case '{': return Value{parse_object(depth + 1)};
-      case '"': return Value{parse_string()};
-      case 't': expect_literal("true"); return Value{true};
-      case 'f': expect_literal("false"); return Value{false};
-      case 'n': expect_literal("null"); return Value{nullptr};
+      case '[':
+        return Value{parse_array(depth + 1)};
+      case '{':
+        return Value{parse_object(depth + 1)};
+      case '"':
+        return Value{parse_string()};
+      case 't':
+        expect_literal("true");
+        return Value{true};
+      case 'f':
+        expect_literal("false");
+        return Value{false};
+      case 'n':
+        expect_literal("null");
+        return Value{nullptr};
       default:
         if (peek() == '-' || is_digit(peek())) return Value{parse_number()};
         throw Failure{"expected value", pos_};
@@ -198,16 +211,34 @@ class Parser {
     const char c = peek();
     ++pos_;
     switch (c) {
-      case '"': out += '"'; return;
-      case '\\': out += '\\'; return;
-      case '/': out += '/'; return;
-      case 'b': out += '\b'; return;
-      case 'f': out += '\f'; return;
-      case 'n': out += '\n'; return;
-      case 'r': out += '\r'; return;
-      case 't': out += '\t'; return;
-      case 'u': break;
-      default: throw Failure{"invalid escape", start};
+      case '"':
+        out += '"';
+        return;
+      case '\\':
+        out += '\\';
+        return;
+      case '/':
+        out += '/';
+        return;
+      case 'b':
+        out += '\b';
+        return;
+      case 'f':
+        out += '\f';
+        return;
+      case 'n':
+        out += '\n';
+        return;
+      case 'r':
+        out += '\r';
+        return;
+      case 't':
+        out += '\t';
+        return;
+      case 'u':
+        break;
+      default:
+        throw Failure{"invalid escape", start};
     }
     std::uint32_t code = read_hex4(start);
     if (code >= 0xDC00 && code <= 0xDFFF) throw Failure{"invalid unicode code point", start};
@@ -316,7 +347,9 @@ const Value* Value::find(std::string_view key) const {
   return nullptr;
 }
 
-bool operator==(const Value& left, const Value& right) { return left.data == right.data; }
+bool operator==(const Value& left, const Value& right) {
+  return left.data == right.data;
+}
 
 std::variant<Value, ParseError> parse(std::string_view text) {
   try {

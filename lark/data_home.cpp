@@ -25,6 +25,8 @@ fs::path saved_context_path(const fs::path& data_home, const std::string& id) {
   return psyche_agents_dir(data_home) / id / "live_context.md";
 }
 
-fs::path larkery_dir(const fs::path& data_home) { return data_home / "larkery"; }
+fs::path larkery_dir(const fs::path& data_home) {
+  return data_home / "larkery";
+}
 
 }  // namespace lark

@@ -13,7 +13,9 @@ struct Listed {
   bool online = false;
 };
 
-std::string field(const std::string& text) { return text.empty() ? "-" : text; }
+std::string field(const std::string& text) {
+  return text.empty() ? "-" : text;
+}
 
 void write_line(std::ostream& out, const Listed& agent, bool with_state) {
   out << agent.id << '\t' << (agent.record.pid > 0 ? std::to_string(agent.record.pid) : "-") << '\t'

@@ -131,8 +131,8 @@ class Splitter {
 
 }  // namespace
 
-std::variant<ParsedArguments, ArgumentError> parse_arguments(
-    std::span<const std::string> arguments, std::span<const OptionSpec> table) {
+std::variant<ParsedArguments, ArgumentError> parse_arguments(std::span<const std::string> arguments,
+                                                             std::span<const OptionSpec> table) {
   Splitter splitter(arguments, table);
   if (std::optional<ArgumentError> error = splitter.run()) return *std::move(error);
   ParsedArguments parsed = splitter.take();

@@ -49,7 +49,7 @@ struct ArgumentError {
 /// of its group, else the next argument. After all arguments are read, the
 /// first option in table order given more than once (unless repeatable)
 /// fails the parse.
-std::variant<ParsedArguments, ArgumentError> parse_arguments(
-    std::span<const std::string> arguments, std::span<const OptionSpec> table);
+std::variant<ParsedArguments, ArgumentError> parse_arguments(std::span<const std::string> arguments,
+                                                             std::span<const OptionSpec> table);
 
 }  // namespace runner

@@ -122,13 +122,21 @@ std::string CaptureBuffer::contents() const {
   return bytes_;
 }
 
-ThreadCapture::ThreadCapture(CaptureBuffer& buffer) : previous_(t_capture) { t_capture = &buffer; }
+ThreadCapture::ThreadCapture(CaptureBuffer& buffer) : previous_(t_capture) {
+  t_capture = &buffer;
+}
 
-ThreadCapture::~ThreadCapture() { t_capture = previous_; }
+ThreadCapture::~ThreadCapture() {
+  t_capture = previous_;
+}
 
-CaptureBuffer* current_capture() { return t_capture; }
+CaptureBuffer* current_capture() {
+  return t_capture;
+}
 
-CaptureBuffer* abandon_current_capture() { return std::exchange(t_capture, nullptr); }
+CaptureBuffer* abandon_current_capture() {
+  return std::exchange(t_capture, nullptr);
+}
 
 CaptureInstallation::CaptureInstallation() {
   if (g_installed.exchange(true)) {

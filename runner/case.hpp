@@ -113,25 +113,29 @@ CaseOutcome run_body() {
 #else
 #define RUNNER_DETAIL_COLUMN() std::source_location::current().column()
 #endif
-#define RUNNER_DETAIL_SITE() \
-  ::runner::detail::MacroSite { __FILE__, __LINE__, RUNNER_DETAIL_COLUMN() }
+#define RUNNER_DETAIL_SITE()                   \
+  ::runner::detail::MacroSite {                \
+    __FILE__, __LINE__, RUNNER_DETAIL_COLUMN() \
+  }
 
 /// Defines and registers a case: `RUNNER_CASE(name) { checks... }`. The body
 /// passes by returning and fails by raising a `CheckFailure`.
-#define RUNNER_CASE(name)                                                                   \
-  static void name();                                                                       \
-  static const ::runner::detail::Registration runner_registration_##name{                   \
+#define RUNNER_CASE(name)                                                                        \
+  static void name();                                                                            \
+  static const ::runner::detail::Registration runner_registration_##name{                        \
       "RUNNER_CASE(", #name, &::runner::detail::run_body<&name>, nullptr, RUNNER_DETAIL_SITE()}; \
   static void name()
 
 /// Defines and registers a benchmark: `RUNNER_BENCHMARK(name) { bencher.iter(...); }`.
-#define RUNNER_BENCHMARK(name)                                                             \
-  static void name(::runner::Bencher& bencher);                                            \
-  static const ::runner::detail::Registration runner_registration_##name{                  \
-      "RUNNER_BENCHMARK(", #name, nullptr, &name, RUNNER_DETAIL_SITE()};                   \
+#define RUNNER_BENCHMARK(name)                                            \
+  static void name(::runner::Bencher& bencher);                           \
+  static const ::runner::detail::Registration runner_registration_##name{ \
+      "RUNNER_BENCHMARK(", #name, nullptr, &name, RUNNER_DETAIL_SITE()};  \
   static void name([[maybe_unused]] ::runner::Bencher& bencher)
 
 /// Gives the case registered just above its attributes:
 /// `RUNNER_ATTRIBUTES(name, {.ignore = true, .ignore_message = "slow"});`
-#define RUNNER_ATTRIBUTES(name, ...) \
-  static const ::runner::detail::AttributeRegistration runner_attributes_##name{#name, __VA_ARGS__}
+#define RUNNER_ATTRIBUTES(name, ...)                                              \
+  static const ::runner::detail::AttributeRegistration runner_attributes_##name { \
+#name, __VA_ARGS__                                                            \
+  }

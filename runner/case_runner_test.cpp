@@ -65,7 +65,7 @@ class RecordingFormatter : public ReportFormatter {
 
   std::vector<std::string> events;
   std::vector<CompletedCase> results;  // descriptors valid during the run only
-  RunTally final_tally;  // its descriptor pointers are not to be followed
+  RunTally final_tally;                // its descriptor pointers are not to be followed
   std::vector<std::string> failure_names;
   std::function<void(const CompletedCase&)> on_result;
   std::function<void()> on_timeout;
@@ -92,8 +92,12 @@ void failing_check_body() {
   std::printf("before the check\n");
   check(false, "the widget broke");
 }
-CaseOutcome failing_outcome() { return CaseOutcome::fail("returned a failure"); }
-CaseOutcome throwing() { throw std::runtime_error("went wrong"); }
+CaseOutcome failing_outcome() {
+  return CaseOutcome::fail("returned a failure");
+}
+CaseOutcome throwing() {
+  throw std::runtime_error("went wrong");
+}
 CaseOutcome on_which_thread() {
   if (static_cast<long>(::gettid()) != g_runner_tid.load()) g_ran_elsewhere = true;
   return CaseOutcome::pass();
@@ -172,8 +176,7 @@ TEST_F(CaseRunnerTest, OneWorkerStartsAndReportsEachCaseInTurn) {
   EXPECT_EQ(tally.passed, 1u);
   EXPECT_EQ(tally.failed, 3u);
   ASSERT_EQ(tally.failures.size(), 3u);
-  EXPECT_EQ(formatter.failure_names,
-            (std::vector<std::string>{"b_fail", "c_outcome", "d_throw"}));
+  EXPECT_EQ(formatter.failure_names, (std::vector<std::string>{"b_fail", "c_outcome", "d_throw"}));
   EXPECT_EQ(tally.failures[1].output, "");  // a returned failure prints nothing
 }
 

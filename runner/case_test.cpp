@@ -11,8 +11,12 @@ TEST(CaseOutcomeFromStatus, ZeroPassesAndAnythingElseFailsWithTheStatus) {
     std::int32_t status;
     const char* message;
   } table[] = {
-      {3, "the test returned a termination value with a non-zero status code (3) which indicates a failure"},
-      {-1, "the test returned a termination value with a non-zero status code (-1) which indicates a failure"},
+      {3,
+       "the test returned a termination value with a non-zero status code (3) which indicates a "
+       "failure"},
+      {-1,
+       "the test returned a termination value with a non-zero status code (-1) which indicates a "
+       "failure"},
   };
   for (const auto& row : table) {
     const CaseOutcome outcome = case_outcome_from_status(row.status);

@@ -10,30 +10,53 @@ namespace {
 // failure report recognises.
 std::string_view error_kind(int code) {
   switch (code) {
-    case ENOENT: return "NotFound";
+    case ENOENT:
+      return "NotFound";
     case EACCES:
-    case EPERM: return "PermissionDenied";
-    case EEXIST: return "AlreadyExists";
-    case EAGAIN: return "WouldBlock";
-    case EINVAL: return "InvalidInput";
-    case EINTR: return "Interrupted";
-    case EPIPE: return "BrokenPipe";
-    case ENOTDIR: return "NotADirectory";
-    case EISDIR: return "IsADirectory";
-    case ENOTEMPTY: return "DirectoryNotEmpty";
-    case EROFS: return "ReadOnlyFilesystem";
-    case ENOSPC: return "StorageFull";
-    case ETIMEDOUT: return "TimedOut";
-    case E2BIG: return "ArgumentListTooLong";
-    case ENOMEM: return "OutOfMemory";
-    case ETXTBSY: return "ExecutableFileBusy";
-    case ELOOP: return "FilesystemLoop";
-    case ENAMETOOLONG: return "InvalidFilename";
-    case EBUSY: return "ResourceBusy";
-    case ENOSYS: return "Unsupported";
-    case EXDEV: return "CrossesDevices";
-    case EMLINK: return "TooManyLinks";
-    default: return "Uncategorized";
+    case EPERM:
+      return "PermissionDenied";
+    case EEXIST:
+      return "AlreadyExists";
+    case EAGAIN:
+      return "WouldBlock";
+    case EINVAL:
+      return "InvalidInput";
+    case EINTR:
+      return "Interrupted";
+    case EPIPE:
+      return "BrokenPipe";
+    case ENOTDIR:
+      return "NotADirectory";
+    case EISDIR:
+      return "IsADirectory";
+    case ENOTEMPTY:
+      return "DirectoryNotEmpty";
+    case EROFS:
+      return "ReadOnlyFilesystem";
+    case ENOSPC:
+      return "StorageFull";
+    case ETIMEDOUT:
+      return "TimedOut";
+    case E2BIG:
+      return "ArgumentListTooLong";
+    case ENOMEM:
+      return "OutOfMemory";
+    case ETXTBSY:
+      return "ExecutableFileBusy";
+    case ELOOP:
+      return "FilesystemLoop";
+    case ENAMETOOLONG:
+      return "InvalidFilename";
+    case EBUSY:
+      return "ResourceBusy";
+    case ENOSYS:
+      return "Unsupported";
+    case EXDEV:
+      return "CrossesDevices";
+    case EMLINK:
+      return "TooManyLinks";
+    default:
+      return "Uncategorized";
   }
 }
 
@@ -49,12 +72,24 @@ std::string debug_description(std::string_view text) {
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
       default:
         if (byte < 0x20 || byte == 0x7f) {
           char escape[12];
@@ -81,8 +116,8 @@ std::string debug_description(const Bytes& bytes) {
 
 std::string debug_description(const std::error_code& error) {
   if (error.category() == std::system_category() || error.category() == std::generic_category()) {
-    return "Os { code: " + std::to_string(error.value()) + ", kind: " +
-           std::string(error_kind(error.value())) +
+    return "Os { code: " + std::to_string(error.value()) +
+           ", kind: " + std::string(error_kind(error.value())) +
            ", message: " + debug_description(error.message()) + " }";
   }
   return "Error { category: " + debug_description(error.category().name()) +
@@ -90,7 +125,9 @@ std::string debug_description(const std::error_code& error) {
          ", message: " + debug_description(error.message()) + " }";
 }
 
-void fail(std::string message, SourceLocation where) { raise({std::move(message), where}); }
+void fail(std::string message, SourceLocation where) {
+  raise({std::move(message), where});
+}
 
 void fail_with_error(std::string_view label, const std::string& error_description,
                      SourceLocation where) {
@@ -101,7 +138,9 @@ void fail_unexpected(const std::string& error_description, SourceLocation where)
   raise({"a required result held an error: " + error_description, where});
 }
 
-void fail_absent(SourceLocation where) { raise({"a required value was absent", where}); }
+void fail_absent(SourceLocation where) {
+  raise({"a required value was absent", where});
+}
 
 namespace detail {
 

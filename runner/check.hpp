@@ -67,8 +67,8 @@ struct Bytes {
 // Debug descriptions. Types of other modules add an overload of their own,
 // found by argument-dependent lookup.
 template <std::integral Integer>
-  requires(!std::same_as<Integer, bool> && !std::same_as<Integer, char>)
-std::string debug_description(Integer value) {
+requires(!std::same_as<Integer, bool> && !std::same_as<Integer, char>) std::string
+    debug_description(Integer value) {
   return std::to_string(value);
 }
 /// A text in double quotes, with quotes, backslashes and control characters escaped.

@@ -26,8 +26,12 @@ std::string grouped(std::uint64_t value) {
 
 }  // namespace
 
-std::string seconds_three_decimals(std::chrono::nanoseconds duration) { return fixed(duration, 3); }
-std::string seconds_two_decimals(std::chrono::nanoseconds duration) { return fixed(duration, 2); }
+std::string seconds_three_decimals(std::chrono::nanoseconds duration) {
+  return fixed(duration, 3);
+}
+std::string seconds_two_decimals(std::chrono::nanoseconds duration) {
+  return fixed(duration, 2);
+}
 
 std::string bench_summary(const BenchSamples& samples) {
   std::string text = grouped(static_cast<std::uint64_t>(std::llround(samples.median_ns))) +

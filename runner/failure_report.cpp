@@ -46,9 +46,13 @@ void report(const std::optional<SourceLocation>& where, std::string_view message
 
 }  // namespace
 
-CaseNameScope::CaseNameScope(std::string_view name) : previous_(t_case_name) { t_case_name = name; }
+CaseNameScope::CaseNameScope(std::string_view name) : previous_(t_case_name) {
+  t_case_name = name;
+}
 
-CaseNameScope::~CaseNameScope() { t_case_name = previous_; }
+CaseNameScope::~CaseNameScope() {
+  t_case_name = previous_;
+}
 
 std::string current_thread_name() {
   if (t_case_name) return std::string(*t_case_name);
@@ -83,7 +87,9 @@ std::string failure_report_text(std::string_view thread_name, long thread_id,
   return text;
 }
 
-void report_uncaught_failure(std::string_view message) { report(std::nullopt, message); }
+void report_uncaught_failure(std::string_view message) {
+  report(std::nullopt, message);
+}
 
 namespace detail {
 

@@ -41,7 +41,9 @@ Test Attributes:
     `RUNNER_ATTRIBUTES(name, {.ignore = true})` - the case is ignored: it runs
         only with --ignored or --include-ignored.)";
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);

@@ -46,7 +46,8 @@ TEST_P(JsonResultTest, WritesTheResultLine) {
   RunOptions options;
   options.show_output = c.show_output;
   JsonReport report(output, ReportSetup{}, options);
-  report.on_case_result(CompletedCase{0, c.descriptor, c.verdict, c.duration, c.output}, RunTally{});
+  report.on_case_result(CompletedCase{0, c.descriptor, c.verdict, c.duration, c.output},
+                        RunTally{});
   EXPECT_EQ(output.take(), std::string(c.line) + "\n") << c.what;
 }
 
@@ -55,39 +56,48 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ResultCase{"passed hides its output", &kPlain, Passed{}, std::nullopt, "printed\n", false,
                    R"({ "type": "test", "name": "golden_list_empty", "event": "ok" })"},
-        ResultCase{"passed shows output when asked", &kPlain, Passed{}, std::nullopt, "printed\n",
-                   true,
-                   R"({ "type": "test", "name": "golden_list_empty", "event": "ok", "stdout": "printed\n" })"},
-        ResultCase{"timed passed", &kPlain, Passed{}, nanoseconds{1'500'000}, "", true,
-                   R"({ "type": "test", "name": "golden_list_empty", "event": "ok", "exec_time": 0.0015 })"},
-        ResultCase{"failed carries its output", &kPlain, Failed{}, std::nullopt,
-                   "\nthread 'x' panicked at a.cpp:1:2:\n\"boom\"\tend\n", false,
-                   R"({ "type": "test", "name": "golden_list_empty", "event": "failed", "stdout": "\nthread 'x' panicked at a.cpp:1:2:\n\"boom\"\tend\n" })"},
-        ResultCase{"failed without output", &kPlain, Failed{}, nanoseconds{2'000'000'000}, "", false,
-                   R"({ "type": "test", "name": "golden_list_empty", "event": "failed", "exec_time": 2 })"},
-        ResultCase{"note stays out of stdout", &kPlain,
-                   FailedWithNote{"panicked after reporting success"}, std::nullopt, "out", false,
-                   R"({ "type": "test", "name": "golden_list_empty", "event": "failed", "stdout": "out", "message": "panicked after reporting success" })"},
-        ResultCase{"note is escaped", &kPlain,
-                   FailedWithNote{"panic did not contain expected string\n      panic message: \"a\""},
-                   std::nullopt, "", false,
-                   R"({ "type": "test", "name": "golden_list_empty", "event": "failed", "message": "panic did not contain expected string\n      panic message: \"a\"" })"},
-        ResultCase{"time limit", &kPlain, FailedTimeLimit{}, nanoseconds{1'000'000'000}, "", false,
-                   R"({ "type": "test", "name": "golden_list_empty", "event": "failed", "exec_time": 1, "reason": "time limit exceeded" })"},
+        ResultCase{
+            "passed shows output when asked", &kPlain, Passed{}, std::nullopt, "printed\n", true,
+            R"({ "type": "test", "name": "golden_list_empty", "event": "ok", "stdout": "printed\n" })"},
+        ResultCase{
+            "timed passed", &kPlain, Passed{}, nanoseconds{1'500'000}, "", true,
+            R"({ "type": "test", "name": "golden_list_empty", "event": "ok", "exec_time": 0.0015 })"},
+        ResultCase{
+            "failed carries its output", &kPlain, Failed{}, std::nullopt,
+            "\nthread 'x' panicked at a.cpp:1:2:\n\"boom\"\tend\n", false,
+            R"({ "type": "test", "name": "golden_list_empty", "event": "failed", "stdout": "\nthread 'x' panicked at a.cpp:1:2:\n\"boom\"\tend\n" })"},
+        ResultCase{
+            "failed without output", &kPlain, Failed{}, nanoseconds{2'000'000'000}, "", false,
+            R"({ "type": "test", "name": "golden_list_empty", "event": "failed", "exec_time": 2 })"},
+        ResultCase{
+            "note stays out of stdout", &kPlain, FailedWithNote{"panicked after reporting success"},
+            std::nullopt, "out", false,
+            R"({ "type": "test", "name": "golden_list_empty", "event": "failed", "stdout": "out", "message": "panicked after reporting success" })"},
+        ResultCase{
+            "note is escaped", &kPlain,
+            FailedWithNote{"panic did not contain expected string\n      panic message: \"a\""},
+            std::nullopt, "", false,
+            R"({ "type": "test", "name": "golden_list_empty", "event": "failed", "message": "panic did not contain expected string\n      panic message: \"a\"" })"},
+        ResultCase{
+            "time limit", &kPlain, FailedTimeLimit{}, nanoseconds{1'000'000'000}, "", false,
+            R"({ "type": "test", "name": "golden_list_empty", "event": "failed", "exec_time": 1, "reason": "time limit exceeded" })"},
         ResultCase{"ignored without message", &kPlain, Ignored{}, std::nullopt, "", false,
                    R"({ "type": "test", "name": "golden_list_empty", "event": "ignored" })"},
-        ResultCase{"ignored with message", &kIgnoredWithMessage, Ignored{}, std::nullopt, "", false,
-                   R"({ "type": "test", "name": "slow_case", "event": "ignored", "message": "needs \"network\"" })"},
-        ResultCase{"output is read as UTF-8", &kPlain, Failed{}, std::nullopt, "caf\xC3\xA9 \xFF\x01",
-                   false,
+        ResultCase{
+            "ignored with message", &kIgnoredWithMessage, Ignored{}, std::nullopt, "", false,
+            R"({ "type": "test", "name": "slow_case", "event": "ignored", "message": "needs \"network\"" })"},
+        ResultCase{"output is read as UTF-8", &kPlain, Failed{}, std::nullopt,
+                   "caf\xC3\xA9 \xFF\x01", false,
                    "{ \"type\": \"test\", \"name\": \"golden_list_empty\", \"event\": \"failed\", "
                    "\"stdout\": \"caf\xC3\xA9 \xEF\xBF\xBD\\u0001\" }"},
-        ResultCase{"benchmark with rate", &kPlain,
-                   Measured{BenchSamples{1234.5, 20, 99999, 12.25}}, std::nullopt, "", false,
-                   R"({ "type": "bench", "name": "golden_list_empty", "median": 1234.5, "deviation": 20, "mib_per_second": 12.25 })"},
-        ResultCase{"benchmark without rate", &kPlain, Measured{BenchSamples{7, 0.5, 70, 0}},
-                   std::nullopt, "", false,
-                   R"({ "type": "bench", "name": "golden_list_empty", "median": 7, "deviation": 0.5 })"}));
+        ResultCase{
+            "benchmark with rate", &kPlain, Measured{BenchSamples{1234.5, 20, 99999, 12.25}},
+            std::nullopt, "", false,
+            R"({ "type": "bench", "name": "golden_list_empty", "median": 1234.5, "deviation": 20, "mib_per_second": 12.25 })"},
+        ResultCase{
+            "benchmark without rate", &kPlain, Measured{BenchSamples{7, 0.5, 70, 0}}, std::nullopt,
+            "", false,
+            R"({ "type": "bench", "name": "golden_list_empty", "median": 7, "deviation": 0.5 })"}));
 
 TEST(JsonReportTest, WritesRunEventsInOrder) {
   StringOutput output;
@@ -155,7 +165,8 @@ TEST(JsonReportTest, ListsBenchmarksByKind) {
   report.on_listed_case(bench);
   report.on_listing_end(3, 1, 0);
   const std::string text = output.take();
-  EXPECT_EQ(text.rfind(R"({ "type": "benchmark", "event": "discovered", "name": "parse_speed", )", 0), 0u)
+  EXPECT_EQ(
+      text.rfind(R"({ "type": "benchmark", "event": "discovered", "name": "parse_speed", )", 0), 0u)
       << text;
   EXPECT_NE(text.find(R"("tests": 3, "benchmarks": 1, "total": 4, "ignored": 0 })"),
             std::string::npos)

@@ -48,8 +48,12 @@ TEST(PlainDecimalTest, WritesShortestPlainForm) {
 }
 
 TEST(PlainDecimalTest, ReadsBackToTheSameValueWithoutExponent) {
-  const double values[] = {1.0 / 3.0, 2.0 / 3.0e-9, 6.02214076e23, 1.7976931348623157e308,
-                           std::numeric_limits<double>::denorm_min(), 9.999999999999999e-5};
+  const double values[] = {1.0 / 3.0,
+                           2.0 / 3.0e-9,
+                           6.02214076e23,
+                           1.7976931348623157e308,
+                           std::numeric_limits<double>::denorm_min(),
+                           9.999999999999999e-5};
   for (const double value : values) {
     const std::string text = plain_decimal(value);
     EXPECT_EQ(text.find_first_of("eE"), std::string::npos) << text;

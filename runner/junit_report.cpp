@@ -67,8 +67,8 @@ struct TestcaseElement {
     return failed_case(completed, R"(<failure type="assert"/>)");
   }
   std::string operator()(const FailedWithNote& verdict) const {
-    return failed_case(completed,
-                       R"(<failure message=")" + xml_attribute(verdict.note) + R"(" type="assert"/>)");
+    return failed_case(
+        completed, R"(<failure message=")" + xml_attribute(verdict.note) + R"(" type="assert"/>)");
   }
   std::string operator()(const FailedTimeLimit&) const {
     return start_tag(completed) + R"(><failure type="timeout"/></testcase>)";
@@ -87,10 +87,14 @@ struct TestcaseElement {
 JunitNames junit_names(const CaseDescriptor& descriptor) {
   const std::string_view name = descriptor.name;
   switch (descriptor.test_type) {
-    case TestType::integration: return {"integration", std::string(name)};
-    case TestType::unit: return unit_names(name);
-    case TestType::doc_example: return doc_example_names(name);
-    case TestType::unknown: break;
+    case TestType::integration:
+      return {"integration", std::string(name)};
+    case TestType::unit:
+      return unit_names(name);
+    case TestType::doc_example:
+      return doc_example_names(name);
+    case TestType::unknown:
+      break;
   }
   return {"unknown", std::string(name)};
 }
@@ -119,7 +123,8 @@ bool JunitReport::on_run_finish(const RunTally& tally) {
   document += R"(<testsuite name="test" package="test" id="0" errors="0" failures=")" +
               std::to_string(tally.failed) + R"(" tests=")" + std::to_string(tally.total) +
               R"(" skipped=")" + std::to_string(tally.ignored) + R"(" >)";
-  for (const CompletedCase& completed : results_) document += junit_testcase(completed, show_output_);
+  for (const CompletedCase& completed : results_)
+    document += junit_testcase(completed, show_output_);
   document += "<system-out/><system-err/></testsuite></testsuites>\n";
   results_.clear();
   output_.write(document);

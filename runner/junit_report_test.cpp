@@ -69,30 +69,37 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ElementCase{"passed", &kCase, Passed{}, std::nullopt, "printed", false,
                     R"(<testcase classname="integration" name="golden_list_empty" time="0"/>)"},
-        ElementCase{"passed without output, shown", &kCase, Passed{}, nanoseconds{1'250'000'000}, "",
-                    true,
+        ElementCase{"passed without output, shown", &kCase, Passed{}, nanoseconds{1'250'000'000},
+                    "", true,
                     R"(<testcase classname="integration" name="golden_list_empty" time="1.25"/>)"},
-        ElementCase{"passed with output, shown", &kCase, Passed{}, std::nullopt, "a\nb", true,
-                    R"(<testcase classname="integration" name="golden_list_empty" time="0"><system-out><![CDATA[a]]>&#xA;<![CDATA[b]]></system-out></testcase>)"},
-        ElementCase{"failed with output", &kCase, Failed{}, nanoseconds{500'000'000}, "x]]>y", false,
-                    R"(<testcase classname="integration" name="golden_list_empty" time="0.5"><failure type="assert"/><system-out><![CDATA[x]]]]><![CDATA[>y]]></system-out></testcase>)"},
-        ElementCase{"failed without output", &kCase, Failed{}, std::nullopt, "", true,
-                    R"(<testcase classname="integration" name="golden_list_empty" time="0"><failure type="assert"/></testcase>)"},
-        ElementCase{"failed with note", &kCase, FailedWithNote{"panicked after reporting success"},
-                    std::nullopt, "", false,
-                    R"(<testcase classname="integration" name="golden_list_empty" time="0"><failure message="panicked after reporting success" type="assert"/></testcase>)"},
-        ElementCase{"note with markup and lines", &kCase, FailedWithNote{"a \"b\"\n<c> & d"},
-                    std::nullopt, "out", false,
-                    R"(<testcase classname="integration" name="golden_list_empty" time="0"><failure message="a &quot;b&quot;&#xA;&lt;c&gt; &amp; d" type="assert"/><system-out><![CDATA[out]]></system-out></testcase>)"},
-        ElementCase{"time limit drops the output", &kCase, FailedTimeLimit{}, nanoseconds{2'000'000'000},
-                    "printed", true,
-                    R"(<testcase classname="integration" name="golden_list_empty" time="2"><failure type="timeout"/></testcase>)"},
-        ElementCase{"measured", &kCase, Measured{BenchSamples{10, 1, 1234.5, 0}}, std::nullopt, "",
-                    false,
-                    R"(<testcase classname="benchmark::integration" name="golden_list_empty" time="1234.5" />)"},
+        ElementCase{
+            "passed with output, shown", &kCase, Passed{}, std::nullopt, "a\nb", true,
+            R"(<testcase classname="integration" name="golden_list_empty" time="0"><system-out><![CDATA[a]]>&#xA;<![CDATA[b]]></system-out></testcase>)"},
+        ElementCase{
+            "failed with output", &kCase, Failed{}, nanoseconds{500'000'000}, "x]]>y", false,
+            R"(<testcase classname="integration" name="golden_list_empty" time="0.5"><failure type="assert"/><system-out><![CDATA[x]]]]><![CDATA[>y]]></system-out></testcase>)"},
+        ElementCase{
+            "failed without output", &kCase, Failed{}, std::nullopt, "", true,
+            R"(<testcase classname="integration" name="golden_list_empty" time="0"><failure type="assert"/></testcase>)"},
+        ElementCase{
+            "failed with note", &kCase, FailedWithNote{"panicked after reporting success"},
+            std::nullopt, "", false,
+            R"(<testcase classname="integration" name="golden_list_empty" time="0"><failure message="panicked after reporting success" type="assert"/></testcase>)"},
+        ElementCase{
+            "note with markup and lines", &kCase, FailedWithNote{"a \"b\"\n<c> & d"}, std::nullopt,
+            "out", false,
+            R"(<testcase classname="integration" name="golden_list_empty" time="0"><failure message="a &quot;b&quot;&#xA;&lt;c&gt; &amp; d" type="assert"/><system-out><![CDATA[out]]></system-out></testcase>)"},
+        ElementCase{
+            "time limit drops the output", &kCase, FailedTimeLimit{}, nanoseconds{2'000'000'000},
+            "printed", true,
+            R"(<testcase classname="integration" name="golden_list_empty" time="2"><failure type="timeout"/></testcase>)"},
+        ElementCase{
+            "measured", &kCase, Measured{BenchSamples{10, 1, 1234.5, 0}}, std::nullopt, "", false,
+            R"(<testcase classname="benchmark::integration" name="golden_list_empty" time="1234.5" />)"},
         ElementCase{"ignored is left out", &kCase, Ignored{}, std::nullopt, "", true, ""},
-        ElementCase{"names are escaped", &kUnit, Passed{}, std::nullopt, "", false,
-                    R"(<testcase classname="parse" name="a&lt;b&gt;&amp;&quot;c&quot;" time="0"/>)"}));
+        ElementCase{
+            "names are escaped", &kUnit, Passed{}, std::nullopt, "", false,
+            R"(<testcase classname="parse" name="a&lt;b&gt;&amp;&quot;c&quot;" time="0"/>)"}));
 
 TEST(JunitReportTest, WritesOneDocumentOnOneLineAtRunFinish) {
   StringOutput output;
@@ -116,12 +123,13 @@ TEST(JunitReportTest, WritesOneDocumentOnOneLineAtRunFinish) {
   tally.ignored = 1;
   tally.filtered_out = 12;
   EXPECT_FALSE(report.on_run_finish(tally));
-  EXPECT_EQ(output.take(),
-            R"(<testsuites><testsuite name="test" package="test" id="0" errors="0" failures="1" tests="3" skipped="1" >)"
-            R"(<testcase classname="integration" name="failing_case" time="0"><failure type="assert"/><system-out><![CDATA[boom]]>&#xA;</system-out></testcase>)"
-            R"(<testcase classname="integration" name="golden_list_empty" time="0"/>)"
-            R"(<system-out/><system-err/></testsuite></testsuites>)"
-            "\n");
+  EXPECT_EQ(
+      output.take(),
+      R"(<testsuites><testsuite name="test" package="test" id="0" errors="0" failures="1" tests="3" skipped="1" >)"
+      R"(<testcase classname="integration" name="failing_case" time="0"><failure type="assert"/><system-out><![CDATA[boom]]>&#xA;</system-out></testcase>)"
+      R"(<testcase classname="integration" name="golden_list_empty" time="0"/>)"
+      R"(<system-out/><system-err/></testsuite></testsuites>)"
+      "\n");
 }
 
 TEST(JunitReportTest, AnswersSuccessWhenNothingFailedAndForgetsResults) {
@@ -156,7 +164,8 @@ TEST(JunitReportTest, ListsInThePrettyForm) {
     std::size_t tests;
     std::string_view ending;
   };
-  const Case cases[] = {{1, "\n1 test, 0 benchmarks\n"}, {2, "\n2 tests, 0 benchmarks\n"},
+  const Case cases[] = {{1, "\n1 test, 0 benchmarks\n"},
+                        {2, "\n2 tests, 0 benchmarks\n"},
                         {0, "0 tests, 0 benchmarks\n"}};
   for (const Case& c : cases) {
     StringOutput output;

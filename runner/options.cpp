@@ -9,10 +9,14 @@ namespace runner {
 
 TimeThreshold TimeLimits::for_type(TestType type) const {
   switch (type) {
-    case TestType::unit: return unit;
-    case TestType::integration: return integration;
-    case TestType::doc_example: return doc_example;
-    case TestType::unknown: break;
+    case TestType::unit:
+      return unit;
+    case TestType::integration:
+      return integration;
+    case TestType::doc_example:
+      return doc_example;
+    case TestType::unknown:
+      break;
   }
   return {std::chrono::seconds(60), std::chrono::seconds(120)};
 }
@@ -120,7 +124,8 @@ ParsedNumber parse_unsigned(std::string_view text) {
   for (char c : text) {
     if (c < '0' || c > '9') return {std::nullopt, "invalid digit found in string"};
     const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (kMax - digit) / 10) return {std::nullopt, "number too large to fit in target type"};
+    if (value > (kMax - digit) / 10)
+      return {std::nullopt, "number too large to fit in target type"};
     value = value * 10 + digit;
   }
   return {value, {}};
@@ -129,8 +134,12 @@ ParsedNumber parse_unsigned(std::string_view text) {
 /// A failed check: the outcome the parse ends with.
 using Stop = std::optional<ParseOutcome>;
 
-Stop usage_error(std::string message) { return ParseOutcome{UsageError{std::move(message)}}; }
-Stop setting_error(std::string message) { return ParseOutcome{SettingError{std::move(message)}}; }
+Stop usage_error(std::string message) {
+  return ParseOutcome{UsageError{std::move(message)}};
+}
+Stop setting_error(std::string message) {
+  return ParseOutcome{SettingError{std::move(message)}};
+}
 
 /// Reads the split command line and the settings into `RunOptions`, one
 /// check after another; the first failing check ends the parse.
@@ -176,8 +185,8 @@ class OptionChecks {
   }
 
   Stop check_unstable_flags() {
-    for (Option flag : {kForceRunInProcess, kExcludeExpectedFailures, kFailFast, kReportTime,
-                        kEnsureTime}) {
+    for (Option flag :
+         {kForceRunInProcess, kExcludeExpectedFailures, kFailFast, kReportTime, kEnsureTime}) {
       if (Stop stop = refuse_unstable(flag, "flag")) return stop;
     }
     options_.force_in_process = given(kForceRunInProcess);
@@ -337,8 +346,8 @@ class OptionChecks {
       }
       options_.format = text == "json" ? ReportFormat::json : ReportFormat::junit;
     } else {
-      return usage_error("argument for --format must be pretty, terse, json or junit (was " +
-                         text + ")");
+      return usage_error("argument for --format must be pretty, terse, json or junit (was " + text +
+                         ")");
     }
     return std::nullopt;
   }
@@ -356,7 +365,9 @@ std::optional<std::string> environment_setting(std::string_view name) {
   return std::move(found.value);
 }
 
-std::span<const OptionSpec> run_option_table() { return kOptionTable; }
+std::span<const OptionSpec> run_option_table() {
+  return kOptionTable;
+}
 
 ParseOutcome parse_run_options(const std::vector<std::string>& arguments,
                                const SettingLookup& settings) {

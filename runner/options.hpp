@@ -51,26 +51,26 @@ struct TimeLimits {
 
 /// The parsed command line.
 struct RunOptions {
-  std::vector<std::string> filters;     // free arguments; empty selects all
-  bool exact = false;                   // filters and skips must equal the name
-  std::vector<std::string> skip;        // drop cases matching any of these
+  std::vector<std::string> filters;  // free arguments; empty selects all
+  bool exact = false;                // filters and skips must equal the name
+  std::vector<std::string> skip;     // drop cases matching any of these
   IgnoredMode ignored_mode = IgnoredMode::no;
   bool exclude_expected_failure = false;
-  bool list_mode = false;               // list instead of running
-  bool run_cases = true;                // false: benchmarks alone were asked for
+  bool list_mode = false;  // list instead of running
+  bool run_cases = true;   // false: benchmarks alone were asked for
   bool run_benchmarks = false;
-  std::optional<std::string> logfile;   // result log path
-  bool no_capture = false;              // case output goes straight to the streams
+  std::optional<std::string> logfile;  // result log path
+  bool no_capture = false;             // case output goes straight to the streams
   ColorChoice color = ColorChoice::auto_detect;
   ReportFormat format = ReportFormat::pretty;
   std::optional<std::size_t> worker_threads;  // at least 1 when present
-  bool shuffle = false;                 // seed from the clock
+  bool shuffle = false;                       // seed from the clock
   std::optional<std::uint64_t> shuffle_seed;
   std::optional<TimeLimits> time_limits;  // measure each case
-  bool show_output = false;             // also show passed cases' output
-  bool fail_fast = false;               // stop after the first failure
-  bool allow_unstable = false;          // -Z unstable-options was accepted
-  bool force_in_process = false;        // accepted, changes nothing
+  bool show_output = false;               // also show passed cases' output
+  bool fail_fast = false;                 // stop after the first failure
+  bool allow_unstable = false;            // -Z unstable-options was accepted
+  bool force_in_process = false;          // accepted, changes nothing
 
   bool operator==(const RunOptions&) const = default;
 };

@@ -22,10 +22,18 @@ struct Expected {
   Adjust adjust;        // turns default options into the expected ones
 };
 
-Expected usage(std::string message) { return {Expected::Kind::usage_error, std::move(message), {}}; }
-Expected stop(std::string message) { return {Expected::Kind::setting_error, std::move(message), {}}; }
-Expected help() { return {Expected::Kind::help, {}, {}}; }
-Expected options(Adjust adjust) { return {Expected::Kind::options, {}, std::move(adjust)}; }
+Expected usage(std::string message) {
+  return {Expected::Kind::usage_error, std::move(message), {}};
+}
+Expected stop(std::string message) {
+  return {Expected::Kind::setting_error, std::move(message), {}};
+}
+Expected help() {
+  return {Expected::Kind::help, {}, {}};
+}
+Expected options(Adjust adjust) {
+  return {Expected::Kind::options, {}, std::move(adjust)};
+}
 
 struct Row {
   std::vector<std::string> arguments;  // after the program path
@@ -51,7 +59,8 @@ std::string describe(const std::vector<std::string>& arguments, const Settings& 
 std::string describe(const ParseOutcome& outcome) {
   if (std::holds_alternative<RunOptions>(outcome)) return "options";
   if (std::holds_alternative<HelpRequested>(outcome)) return "help";
-  if (const auto* error = std::get_if<UsageError>(&outcome)) return "usage error: " + error->message;
+  if (const auto* error = std::get_if<UsageError>(&outcome))
+    return "usage error: " + error->message;
   return "setting error: " + std::get<SettingError>(outcome).message;
 }
 
@@ -144,21 +153,29 @@ TEST(ParseRunOptions, ArgumentSyntax) {
       {{"-Z", "a", "-Zb"}, kUnstable, usage("Option 'Z' given more than once")},
       // Unknown options are found while reading; repetitions only afterwards.
       {{"--exact", "--exact", "--bogus"}, {}, usage("Unrecognized option: 'bogus'")},
-      {{"--exact", "--exact", "--test-threads"}, {},
+      {{"--exact", "--exact", "--test-threads"},
+       {},
        usage("Argument to option 'test-threads' missing")},
       // Repetitions are reported in table order, not argument order.
       {{"--quiet", "--quiet", "--list", "--list"}, {}, usage("Option 'list' given more than once")},
-      {{"--skip", "a", "--skip", "b"}, {}, options([](RunOptions& o) { o.skip = {"a", "b"}; })},
+      {{"--skip", "a", "--skip", "b"}, {}, options([](RunOptions& o) {
+         o.skip = {"a", "b"};
+       })},
       {{"--skip", "--exact"}, {}, options([](RunOptions& o) { o.skip = {"--exact"}; })},
-      {{"--skip=x=y", "--skip="}, {}, options([](RunOptions& o) { o.skip = {"x=y", ""}; })},
+      {{"--skip=x=y", "--skip="}, {}, options([](RunOptions& o) {
+         o.skip = {"x=y", ""};
+       })},
       {{"--logfile", "--"}, {}, options([](RunOptions& o) { o.logfile = "--"; })},
       {{"a", "--exact", "b"}, {}, options([](RunOptions& o) {
          o.filters = {"a", "b"};
          o.exact = true;
        })},
-      {{"-", ""}, {}, options([](RunOptions& o) { o.filters = {"-", ""}; })},
-      {{"x", "--", "--bogus", "-q", "--"}, {},
-       options([](RunOptions& o) { o.filters = {"x", "--bogus", "-q", "--"}; })},
+      {{"-", ""}, {}, options([](RunOptions& o) {
+         o.filters = {"-", ""};
+       })},
+      {{"x", "--", "--bogus", "-q", "--"}, {}, options([](RunOptions& o) {
+         o.filters = {"x", "--bogus", "-q", "--"};
+       })},
       {{"-Zunstable-options"}, kUnstable, options([](RunOptions& o) { o.allow_unstable = true; })},
       {{"-qZunstable-options"}, kUnstable, options([](RunOptions& o) {
          o.allow_unstable = true;
@@ -185,36 +202,46 @@ TEST(ParseRunOptions, OptionValues) {
   check_rows({
       {{"--test-threads=0"}, {}, usage("argument for --test-threads must not be 0")},
       {{"--test-threads", "+00"}, {}, usage("argument for --test-threads must not be 0")},
-      {{"--test-threads=-1"}, {},
+      {{"--test-threads=-1"},
+       {},
        usage("argument for --test-threads must be a number > 0 (error: invalid digit found in "
              "string)")},
-      {{"--test-threads="}, {},
+      {{"--test-threads="},
+       {},
        usage("argument for --test-threads must be a number > 0 (error: cannot parse integer "
              "from empty string)")},
-      {{"--test-threads", "+"}, {},
+      {{"--test-threads", "+"},
+       {},
        usage("argument for --test-threads must be a number > 0 (error: invalid digit found in "
              "string)")},
-      {{"--test-threads", "2x"}, {},
+      {{"--test-threads", "2x"},
+       {},
        usage("argument for --test-threads must be a number > 0 (error: invalid digit found in "
              "string)")},
-      {{"--test-threads", "18446744073709551616"}, {},
+      {{"--test-threads", "18446744073709551616"},
+       {},
        usage("argument for --test-threads must be a number > 0 (error: number too large to fit "
              "in target type)")},
-      {{"--test-threads", "18446744073709551615"}, {},
-       options([](RunOptions& o) { o.worker_threads = 18446744073709551615u; })},
+      {{"--test-threads", "18446744073709551615"}, {}, options([](RunOptions& o) {
+         o.worker_threads = 18446744073709551615u;
+       })},
       {{"--test-threads", "+4"}, {}, options([](RunOptions& o) { o.worker_threads = 4; })},
-      {{"--color", "xyz"}, {},
+      {{"--color", "xyz"},
+       {},
        usage("argument for --color must be auto, always, or never (was xyz)")},
       {{"--color="}, {}, usage("argument for --color must be auto, always, or never (was )")},
       {{"--color", "always"}, {}, options([](RunOptions& o) { o.color = ColorChoice::always; })},
       {{"--color", "never"}, {}, options([](RunOptions& o) { o.color = ColorChoice::never; })},
       {{"--color", "auto"}, {}, options(kDefaults)},
-      {{"--format", "xml"}, {},
+      {{"--format", "xml"},
+       {},
        usage("argument for --format must be pretty, terse, json or junit (was xml)")},
-      {{"--format", "json"}, {},
+      {{"--format", "json"},
+       {},
        usage("The \"json\" format is only accepted on the nightly compiler with -Z "
              "unstable-options")},
-      {{"--format=junit"}, {},
+      {{"--format=junit"},
+       {},
        usage("The \"junit\" format is only accepted on the nightly compiler with -Z "
              "unstable-options")},
       {{"--format", "json", "-Z", "unstable-options"}, kUnstable, options([](RunOptions& o) {
@@ -228,9 +255,12 @@ TEST(ParseRunOptions, OptionValues) {
       {{"-q"}, {}, options([](RunOptions& o) { o.format = ReportFormat::terse; })},
       {{"--format=terse"}, {}, options([](RunOptions& o) { o.format = ReportFormat::terse; })},
       {{"-q", "--format", "pretty"}, {}, options(kDefaults)},
-      {{"--include-ignored", "--ignored"}, {},
+      {{"--include-ignored", "--ignored"},
+       {},
        usage("the options --include-ignored and --ignored are mutually exclusive")},
-      {{"--include-ignored"}, {}, options([](RunOptions& o) { o.ignored_mode = IgnoredMode::yes; })},
+      {{"--include-ignored"}, {}, options([](RunOptions& o) {
+         o.ignored_mode = IgnoredMode::yes;
+       })},
       {{"--ignored"}, {}, options([](RunOptions& o) { o.ignored_mode = IgnoredMode::only; })},
       {{"--bench"}, {}, options([](RunOptions& o) {
          o.run_benchmarks = true;
@@ -238,7 +268,8 @@ TEST(ParseRunOptions, OptionValues) {
        })},
       {{"--bench", "--test"}, {}, options([](RunOptions& o) { o.run_benchmarks = true; })},
       {{"--test"}, {}, options(kDefaults)},
-      {{"--list", "--exact", "--show-output", "--logfile", "out.log"}, {},
+      {{"--list", "--exact", "--show-output", "--logfile", "out.log"},
+       {},
        options([](RunOptions& o) {
          o.list_mode = true;
          o.exact = true;
@@ -250,18 +281,25 @@ TEST(ParseRunOptions, OptionValues) {
 
 TEST(ParseRunOptions, ChecksRunInTheirOrder) {
   check_rows({
-      {{"--color=bad", "--fail-fast"}, {},
+      {{"--color=bad", "--fail-fast"},
+       {},
        usage("The \"fail-fast\" flag is only accepted on the nightly compiler with -Z "
              "unstable-options")},
-      {{"--format=json", "--test-threads=0"}, {}, usage("argument for --test-threads must not be 0")},
-      {{"--test-threads=0", "--include-ignored", "--ignored"}, {},
+      {{"--format=json", "--test-threads=0"},
+       {},
+       usage("argument for --test-threads must not be 0")},
+      {{"--test-threads=0", "--include-ignored", "--ignored"},
+       {},
        usage("the options --include-ignored and --ignored are mutually exclusive")},
-      {{"--format=bad", "--color=bad"}, {},
+      {{"--format=bad", "--color=bad"},
+       {},
        usage("argument for --color must be auto, always, or never (was bad)")},
-      {{"--shuffle-seed=x", "--shuffle"}, {},
+      {{"--shuffle-seed=x", "--shuffle"},
+       {},
        usage("The \"shuffle\" flag is only accepted on the nightly compiler with -Z "
              "unstable-options")},
-      {{"--include-ignored", "--ignored", "--shuffle-seed=x"}, {},
+      {{"--include-ignored", "--ignored", "--shuffle-seed=x"},
+       {},
        usage("The \"shuffle-seed\" option is only accepted on the nightly compiler with -Z "
              "unstable-options")},
       {{"-Z", "unstable-options", "--report-time", "--shuffle-seed=x"},
@@ -277,7 +315,8 @@ TEST(ParseRunOptions, UnstableOptionsNeedTheSwitch) {
                  "\" flag is only accepted on the nightly compiler with -Z unstable-options");
   };
   check_rows({
-      {{"-Z", "unstable-options"}, {},
+      {{"-Z", "unstable-options"},
+       {},
        usage("the option `Z` is only accepted on the nightly compiler")},
       {{"-Z", "wrong"}, {}, usage("the option `Z` is only accepted on the nightly compiler")},
       {{"-Z", "wrong"}, kUnstable, usage("Unrecognized option to `Z`")},
@@ -287,18 +326,21 @@ TEST(ParseRunOptions, UnstableOptionsNeedTheSwitch) {
       {{"--report-time"}, {}, refused("report-time")},
       {{"--ensure-time"}, {}, refused("ensure-time")},
       {{"--shuffle"}, {}, refused("shuffle")},
-      {{"--shuffle-seed", "1"}, {},
+      {{"--shuffle-seed", "1"},
+       {},
        usage("The \"shuffle-seed\" option is only accepted on the nightly compiler with -Z "
              "unstable-options")},
       // The bootstrap setting alone unlocks nothing.
       {{"--fail-fast"}, kUnstable, refused("fail-fast")},
-      {{"--ensure-time", "--fail-fast", "--force-run-in-process"}, {},
+      {{"--ensure-time", "--fail-fast", "--force-run-in-process"},
+       {},
        refused("force-run-in-process")},
       {{"--ensure-time", "--exclude-expected-failures"}, {}, refused("exclude-expected-failures")},
       {{"--ensure-time", "--report-time"}, {}, refused("report-time")},
       {{"-Zunstable-options", "--force-run-in-process", "--exclude-expected-failures",
         "--fail-fast", "--shuffle", "--shuffle-seed=+18446744073709551615"},
-       kUnstable, options([](RunOptions& o) {
+       kUnstable,
+       options([](RunOptions& o) {
          o.allow_unstable = true;
          o.force_in_process = true;
          o.exclude_expected_failure = true;
@@ -306,13 +348,16 @@ TEST(ParseRunOptions, UnstableOptionsNeedTheSwitch) {
          o.shuffle = true;
          o.shuffle_seed = 18446744073709551615u;
        })},
-      {{"-Zunstable-options", "--shuffle-seed", "abc"}, kUnstable,
+      {{"-Zunstable-options", "--shuffle-seed", "abc"},
+       kUnstable,
        usage("argument for --shuffle-seed must be a number (error: invalid digit found in "
              "string)")},
-      {{"-Zunstable-options", "--shuffle-seed", "18446744073709551616"}, kUnstable,
+      {{"-Zunstable-options", "--shuffle-seed", "18446744073709551616"},
+       kUnstable,
        usage("argument for --shuffle-seed must be a number (error: number too large to fit in "
              "target type)")},
-      {{"-Zunstable-options", "--shuffle-seed="}, kUnstable,
+      {{"-Zunstable-options", "--shuffle-seed="},
+       kUnstable,
        usage("argument for --shuffle-seed must be a number (error: cannot parse integer from "
              "empty string)")},
   });
@@ -331,27 +376,27 @@ TEST(ParseRunOptions, EnvironmentSettings) {
       {{}, {{"RUNNER_NOCAPTURE", ""}}, options([](RunOptions& o) { o.no_capture = true; })},
       {{}, {{"RUNNER_NOCAPTURE", "00"}}, options([](RunOptions& o) { o.no_capture = true; })},
       {{}, {{"RUNNER_NOCAPTURE", "0"}}, options(kDefaults)},
-      {{"--nocapture"}, {{"RUNNER_NOCAPTURE", "0"}},
-       options([](RunOptions& o) { o.no_capture = true; })},
+      {{"--nocapture"}, {{"RUNNER_NOCAPTURE", "0"}}, options([](RunOptions& o) {
+         o.no_capture = true;
+       })},
       // Shuffle settings count only once unstable options are allowed.
       {{}, {{"RUNNER_SHUFFLE", "1"}, {"RUNNER_SHUFFLE_SEED", "x"}}, options(kDefaults)},
-      {{}, unstable_with({{"RUNNER_SHUFFLE", "1"}, {"RUNNER_SHUFFLE_SEED", "x"}}),
+      {{},
+       unstable_with({{"RUNNER_SHUFFLE", "1"}, {"RUNNER_SHUFFLE_SEED", "x"}}),
        options(kDefaults)},
-      {z, unstable_with({{"RUNNER_SHUFFLE", "yes"}}), unstable([](RunOptions& o) {
-         o.shuffle = true;
-       })},
-      {z, unstable_with({{"RUNNER_SHUFFLE", ""}}), unstable([](RunOptions& o) {
-         o.shuffle = true;
-       })},
+      {z, unstable_with({{"RUNNER_SHUFFLE", "yes"}}),
+       unstable([](RunOptions& o) { o.shuffle = true; })},
+      {z, unstable_with({{"RUNNER_SHUFFLE", ""}}),
+       unstable([](RunOptions& o) { o.shuffle = true; })},
       {z, unstable_with({{"RUNNER_SHUFFLE", "0"}}), unstable(kDefaults)},
-      {z, unstable_with({{"RUNNER_SHUFFLE_SEED", "+42"}}), unstable([](RunOptions& o) {
-         o.shuffle_seed = 42;
-       })},
+      {z, unstable_with({{"RUNNER_SHUFFLE_SEED", "+42"}}),
+       unstable([](RunOptions& o) { o.shuffle_seed = 42; })},
       {z, unstable_with({{"RUNNER_SHUFFLE_SEED", "x1"}}),
        stop("RUNNER_SHUFFLE_SEED is `x1`, should be a number.")},
       {z, unstable_with({{"RUNNER_SHUFFLE_SEED", ""}}),
        stop("RUNNER_SHUFFLE_SEED is ``, should be a number.")},
-      {{"-Zunstable-options", "--shuffle-seed=7"}, unstable_with({{"RUNNER_SHUFFLE_SEED", "x"}}),
+      {{"-Zunstable-options", "--shuffle-seed=7"},
+       unstable_with({{"RUNNER_SHUFFLE_SEED", "x"}}),
        unstable([](RunOptions& o) { o.shuffle_seed = 7; })},
   });
 }
@@ -367,8 +412,8 @@ TEST(ParseRunOptions, TimeLimitSettings) {
   };
   const auto with = [](TimeThreshold TimeLimits::*kind, int warn, int critical) -> Adjust {
     return [=](RunOptions& o) {
-      o.time_limits.value().*kind = {std::chrono::milliseconds(warn),
-                                     std::chrono::milliseconds(critical)};
+      o.time_limits.value().*
+          kind = {std::chrono::milliseconds(warn), std::chrono::milliseconds(critical)};
     };
   };
   const std::vector<std::string> report{"-Zunstable-options", "--report-time"};
@@ -378,7 +423,8 @@ TEST(ParseRunOptions, TimeLimitSettings) {
       {ensure, kUnstable, limits(true)},
       {{"-Zunstable-options", "--ensure-time", "--report-time"}, kUnstable, limits(true)},
       // Without either flag the settings are not read at all.
-      {{"-Zunstable-options"}, unstable_with({{"RUNNER_TIME_UNIT", "x"}}),
+      {{"-Zunstable-options"},
+       unstable_with({{"RUNNER_TIME_UNIT", "x"}}),
        options([](RunOptions& o) { o.allow_unstable = true; })},
       {report, unstable_with({{"RUNNER_TIME_UNIT", "10,20"}}),
        limits(false, with(&TimeLimits::unit, 10, 20))},
@@ -427,9 +473,8 @@ TEST(ParseRunOptions, HugeTimeLimitsStayComparable) {
 }
 
 TEST(ParseRunOptions, HelpNamesTheProgramAsGiven) {
-  const ParseOutcome outcome = parse_run_options({"./bin/suite", "--help"}, [](std::string_view) {
-    return std::optional<std::string>();
-  });
+  const ParseOutcome outcome = parse_run_options(
+      {"./bin/suite", "--help"}, [](std::string_view) { return std::optional<std::string>(); });
   ASSERT_TRUE(std::holds_alternative<HelpRequested>(outcome)) << describe(outcome);
   EXPECT_EQ(std::get<HelpRequested>(outcome).program, "./bin/suite");
 }

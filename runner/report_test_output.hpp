@@ -29,10 +29,14 @@ class StringOutput : public ReportOutput {
 
   static std::string color_tag(Color color) {
     switch (color) {
-      case Color::red: return "<red>";
-      case Color::green: return "<green>";
-      case Color::yellow: return "<yellow>";
-      case Color::cyan: return "<cyan>";
+      case Color::red:
+        return "<red>";
+      case Color::green:
+        return "<green>";
+      case Color::yellow:
+        return "<yellow>";
+      case Color::cyan:
+        return "<cyan>";
     }
     return "<?>";
   }
@@ -42,7 +46,9 @@ class StringOutput : public ReportOutput {
   std::string text_;
 };
 
-inline CaseOutcome unused_case() { return CaseOutcome::pass(); }
+inline CaseOutcome unused_case() {
+  return CaseOutcome::pass();
+}
 inline void unused_benchmark(Bencher&) {}
 
 /// A plain case named `name` (which must outlive the descriptor).

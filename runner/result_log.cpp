@@ -10,7 +10,9 @@ namespace runner {
 namespace {
 
 // A short write does not always leave a reason in errno; call it an I/O error then.
-std::system_error last_error() { return {errno != 0 ? errno : EIO, std::system_category()}; }
+std::system_error last_error() {
+  return {errno != 0 ? errno : EIO, std::system_category()};
+}
 
 struct VerdictWords {
   std::string operator()(const Passed&) const { return "ok"; }

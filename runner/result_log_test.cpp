@@ -51,9 +51,10 @@ TEST(ResultLogLineTest, WritesTheVerdictWordThenTheName) {
 class ResultLogFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("result_log_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    directory_ =
+        std::filesystem::temp_directory_path() /
+        ("result_log_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(directory_);
     std::filesystem::create_directory(directory_);
   }
@@ -80,7 +81,8 @@ TEST_F(ResultLogFileTest, TruncatesAnOldFileAndWritesOneLinePerEntry) {
   bench.bench = [](Bencher&) {};
   log.write_listed(kCase);
   log.write_listed(bench);
-  EXPECT_EQ(contents(path), "ok golden_list_empty\ntest golden_list_empty\nbenchmark parse_speed\n");
+  EXPECT_EQ(contents(path),
+            "ok golden_list_empty\ntest golden_list_empty\nbenchmark parse_speed\n");
 }
 
 TEST_F(ResultLogFileTest, ReportsAFileThatCannotBeCreated) {

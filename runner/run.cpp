@@ -49,9 +49,12 @@ std::size_t worker_count(const RunOptions& options) {
 
 bool use_color(const RunOptions& options) {
   switch (options.color) {
-    case ColorChoice::always: return true;
-    case ColorChoice::never: return false;
-    case ColorChoice::auto_detect: break;
+    case ColorChoice::always:
+      return true;
+    case ColorChoice::never:
+      return false;
+    case ColorChoice::auto_detect:
+      break;
   }
   return !options.no_capture && stdout_is_terminal();
 }

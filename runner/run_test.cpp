@@ -12,8 +12,12 @@
 namespace runner {
 namespace {
 
-CaseOutcome passing() { return CaseOutcome::pass(); }
-void failing_body() { check(false, "broken on purpose"); }
+CaseOutcome passing() {
+  return CaseOutcome::pass();
+}
+void failing_body() {
+  check(false, "broken on purpose");
+}
 
 CaseDescriptor make(std::string_view name, CaseEntry run) {
   CaseDescriptor descriptor;
@@ -22,8 +26,8 @@ CaseDescriptor make(std::string_view name, CaseEntry run) {
   return descriptor;
 }
 
-const std::vector<CaseDescriptor> kRegistry = {
-    make("a_pass", &passing), make("b_fail", &detail::run_body<&failing_body>)};
+const std::vector<CaseDescriptor> kRegistry = {make("a_pass", &passing),
+                                               make("b_fail", &detail::run_body<&failing_body>)};
 
 class RunConsoleTest : public ::testing::Test {
  protected:

@@ -14,9 +14,8 @@ bool matches(std::string_view name, std::string_view pattern, bool exact) {
 }
 
 bool matches_any(std::string_view name, const std::vector<std::string>& patterns, bool exact) {
-  return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
-    return matches(name, pattern, exact);
-  });
+  return std::any_of(patterns.begin(), patterns.end(),
+                     [&](const std::string& pattern) { return matches(name, pattern, exact); });
 }
 
 bool is_selected(const RunOptions& options, const CaseDescriptor& descriptor) {

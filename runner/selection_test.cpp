@@ -19,7 +19,9 @@
 namespace runner {
 namespace {
 
-CaseOutcome passes() { return CaseOutcome::pass(); }
+CaseOutcome passes() {
+  return CaseOutcome::pass();
+}
 
 CaseDescriptor named(std::string_view name) {
   CaseDescriptor descriptor;
@@ -84,19 +86,27 @@ TEST(SelectCases, FiltersAndSkipsOnTheSuiteNames) {
       {{"golden_pulse_wait_too_short"}, {}, true, {"golden_pulse_wait_too_short"}},
       {{"context"}, {}, false, {"fork_no_context_exits_1", "golden_context_save"}},
       // Any filter may match; the registry order stays.
-      {{"unknown_cmd", "fork_"}, {}, false,
+      {{"unknown_cmd", "fork_"},
+       {},
+       false,
        {"fork_invalid_src_id_rejected", "fork_no_context_exits_1", "golden_unknown_cmd"}},
       {{"Pulse"}, {}, false, {}},
       {{""}, {}, false, all_golden_names_except({})},
       {{}, {"pick_spec"}, false, all_golden_names_except(pick_spec)},
       {{}, {"pick_spec"}, true, all_golden_names_except({})},
       {{}, {"golden_list_empty"}, true, all_golden_names_except({"golden_list_empty"})},
-      {{}, {"list"}, false,
+      {{},
+       {"list"},
+       false,
        all_golden_names_except({"golden_list_empty", "golden_list_psyches_empty"})},
-      {{}, {"list_empty", "download"}, false,
-       all_golden_names_except({"golden_list_empty", "golden_psyche_download_exists",
-                                "golden_psyche_download_none"})},
-      {{"golden"}, {"psyche"}, false,
+      {{},
+       {"list_empty", "download"},
+       false,
+       all_golden_names_except(
+           {"golden_list_empty", "golden_psyche_download_exists", "golden_psyche_download_none"})},
+      {{"golden"},
+       {"psyche"},
+       false,
        {"golden_context_save", "golden_list_empty", "golden_pulse_wait_too_short",
         "golden_unknown_cmd"}},
   };
@@ -134,7 +144,9 @@ TEST(SelectCases, IgnoredModesAndExpectedFailures) {
   const std::array<CaseDescriptor, 4> registry = marked_registry();
   const std::vector<MarkedRow> rows{
       {IgnoredMode::no, false, {"a_plain", "b_ignored", "c_expected_any", "d_expected_text"}, true},
-      {IgnoredMode::yes, false, {"a_plain", "b_ignored", "c_expected_any", "d_expected_text"},
+      {IgnoredMode::yes,
+       false,
+       {"a_plain", "b_ignored", "c_expected_any", "d_expected_text"},
        false},
       {IgnoredMode::only, false, {"b_ignored"}, false},
       {IgnoredMode::no, true, {"a_plain", "b_ignored"}, true},

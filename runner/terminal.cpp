@@ -13,10 +13,14 @@ namespace {
 // Colour numbers of terminal descriptions.
 int color_number(Color color) {
   switch (color) {
-    case Color::red: return 1;
-    case Color::green: return 2;
-    case Color::yellow: return 3;
-    case Color::cyan: return 6;
+    case Color::red:
+      return 1;
+    case Color::green:
+      return 2;
+    case Color::yellow:
+      return 3;
+    case Color::cyan:
+      return 6;
   }
   return 7;
 }
@@ -46,10 +50,18 @@ TerminalOutput::TerminalOutput(std::FILE* stream, const TerminalDescription& des
 bool TerminalOutput::set_color(Color color) {
   const std::optional<std::string>* sequence = nullptr;
   switch (color) {
-    case Color::red: sequence = &red_; break;
-    case Color::green: sequence = &green_; break;
-    case Color::yellow: sequence = &yellow_; break;
-    case Color::cyan: sequence = &cyan_; break;
+    case Color::red:
+      sequence = &red_;
+      break;
+    case Color::green:
+      sequence = &green_;
+      break;
+    case Color::yellow:
+      sequence = &yellow_;
+      break;
+    case Color::cyan:
+      sequence = &cyan_;
+      break;
   }
   if (sequence == nullptr || !*sequence) return false;
   write(**sequence);
@@ -69,6 +81,8 @@ std::unique_ptr<ReportOutput> open_console_output() {
   return std::make_unique<ConsoleOutput>(real_stdout());
 }
 
-bool stdout_is_terminal() { return isatty(fileno(real_stdout())) == 1; }
+bool stdout_is_terminal() {
+  return isatty(fileno(real_stdout())) == 1;
+}
 
 }  // namespace runner

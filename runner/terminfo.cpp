@@ -160,7 +160,9 @@ std::optional<std::string> expand(const std::string& capability, int parameter) 
 }
 
 // "setf" numbers colours blue 1, green 2, red 4; the report asks in ANSI order.
-int older_color_number(int ansi) { return ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2); }
+int older_color_number(int ansi) {
+  return ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2);
+}
 
 }  // namespace
 

@@ -41,7 +41,9 @@ fs::path compile_description(const fs::path& directory, const std::string& name,
   return directory / name.substr(0, 1) / name;
 }
 
-bool have_tic() { return std::system("command -v tic >/dev/null 2>&1") == 0; }
+bool have_tic() {
+  return std::system("command -v tic >/dev/null 2>&1") == 0;
+}
 
 class CompiledDescriptionTest : public ::testing::Test {
  protected:

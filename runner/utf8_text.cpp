@@ -7,7 +7,9 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool is_continuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
 
 // The length of the well-formed sequence starting at `at`, or 0 when it is
 // ill-formed; `*skip` then receives the length of the maximal ill-formed
@@ -17,8 +19,8 @@ std::size_t sequence_length(std::string_view bytes, std::size_t at, std::size_t*
   *skip = 1;
   if (lead < 0x80) return 1;
   std::size_t length = 0;
-  unsigned char low = 0x80;  // the second byte's allowed range, which
-  unsigned char high = 0xBF; // excludes overlong forms and surrogates
+  unsigned char low = 0x80;   // the second byte's allowed range, which
+  unsigned char high = 0xBF;  // excludes overlong forms and surrogates
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
   } else if (lead >= 0xE0 && lead <= 0xEF) {

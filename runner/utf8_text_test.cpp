@@ -24,8 +24,7 @@ using namespace std::string_view_literals;
 INSTANTIATE_TEST_SUITE_P(
     Sequences, Utf8LossyTest,
     testing::Values(
-        LossyCase{"empty", ""sv, ""sv},
-        LossyCase{"ascii and nul", "a\0b"sv, "a\0b"sv},
+        LossyCase{"empty", ""sv, ""sv}, LossyCase{"ascii and nul", "a\0b"sv, "a\0b"sv},
         LossyCase{"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"sv,
                   "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"sv},
         LossyCase{"stray continuation", "a\x80z"sv, "a\xEF\xBF\xBDz"sv},

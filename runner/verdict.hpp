@@ -14,9 +14,9 @@ namespace runner {
 
 /// A benchmark's per-iteration figures.
 struct BenchSamples {
-  double median_ns = 0;     // median of the per-iteration nanoseconds
-  double deviation_ns = 0;  // their maximum minus their minimum
-  double sum_ns = 0;        // their sum
+  double median_ns = 0;       // median of the per-iteration nanoseconds
+  double deviation_ns = 0;    // their maximum minus their minimum
+  double sum_ns = 0;          // their sum
   double mib_per_second = 0;  // 0 when the benchmark gave no byte count
 };
 
@@ -32,7 +32,8 @@ struct Measured {
 /// Passed, but took at least the critical duration while limits were enforced.
 struct FailedTimeLimit {};
 
-using CaseVerdict = std::variant<Passed, Failed, FailedWithNote, Ignored, Measured, FailedTimeLimit>;
+using CaseVerdict =
+    std::variant<Passed, Failed, FailedWithNote, Ignored, Measured, FailedTimeLimit>;
 
 /// True for the verdicts counted as failed.
 inline bool is_failure(const CaseVerdict& verdict) {
@@ -47,7 +48,7 @@ struct CompletedCase {
   const CaseDescriptor* descriptor = nullptr;
   CaseVerdict verdict;
   std::optional<std::chrono::nanoseconds> duration;  // only when time limits are set
-  std::string output;  // captured bytes, possibly empty
+  std::string output;                                // captured bytes, possibly empty
 };
 
 /// A case named in a report section, with the output it printed.

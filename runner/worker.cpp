@@ -1,19 +1,18 @@
 #include "runner/worker.hpp"
 
-#include <cxxabi.h>  // abi::__forced_unwind
-#include <limits.h>  // PTHREAD_STACK_MIN
-#include <unistd.h>  // sysconf
-
+#include <cxxabi.h>    // abi::__forced_unwind
+#include <limits.h>    // PTHREAD_STACK_MIN
 #include <sys/mman.h>  // mmap
+#include <unistd.h>    // sysconf
 
 #include <algorithm>
-#include <mutex>
-#include <optional>
-#include <vector>
 #include <charconv>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <utility>  // std::exchange
+#include <vector>
 
 #include "runner/environment.hpp"
 

@@ -5,7 +5,9 @@
 namespace runner {
 namespace {
 
-EnvSetting present(std::string value) { return {EnvSetting::State::present, std::move(value)}; }
+EnvSetting present(std::string value) {
+  return {EnvSetting::State::present, std::move(value)};
+}
 
 TEST(WorkerCount, SettingWinsWhenItIsAPositiveWholeNumber) {
   struct Row {

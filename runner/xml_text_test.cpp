@@ -27,7 +27,9 @@ TEST(XmlAttributeTest, EscapesMarkupAndLineBreaks) {
 // UTF-8, would make the whole document unreadable.
 TEST(XmlAttributeTest, ReplacesWhatXmlCannotCarry) {
   const TextCase cases[] = {
-      {"a\0b"sv, "a\xEF\xBF\xBD" "b"sv},
+      {"a\0b"sv,
+       "a\xEF\xBF\xBD"
+       "b"sv},
       {"\x01\x08\x0B\x0C\x1B\x1F"sv,
        "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"sv},
       {"bad \xFF byte"sv, "bad \xEF\xBF\xBD byte"sv},

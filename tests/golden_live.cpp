@@ -51,7 +51,8 @@ constexpr const char* kTestidContextFile = ".qzt/psyches/tracked/agents/testid/l
 
 RUNNER_CASE(golden_list_empty) {
   const SandboxHome home = sandbox_home();
-  const auto run = run_live(home, {.args = {"list"}, .start_failure = "failed to run live.sh list"});
+  const auto run =
+      run_live(home, {.args = {"list"}, .start_failure = "failed to run live.sh list"});
   check_golden_exit_code(run, "list_empty");
   check_golden_stdout(run, "list_empty");
   const std::string errors = decode_utf8_lossy(run.stderr_bytes);
@@ -91,7 +92,8 @@ RUNNER_CASE(golden_context_save) {
   check(golden_live::path_exists(saved),
         "context-save should create qzt/psyches/tracked/agents/testid/live_context.md");
   const std::string context = golden_live::read_text(saved);
-  check_contains(context, "inline-summary", "context file should contain 'inline-summary', got: {}");
+  check_contains(context, "inline-summary",
+                 "context file should contain 'inline-summary', got: {}");
 }
 
 RUNNER_CASE(golden_psyche_download_exists) {
@@ -108,8 +110,9 @@ RUNNER_CASE(golden_psyche_download_exists) {
 
 RUNNER_CASE(golden_psyche_download_none) {
   const SandboxHome home = sandbox_home();
-  const auto run = run_live(home, {.args = {"psyche-download", "testid"},
-                                   .start_failure = "failed to run live.sh psyche-download testid"});
+  const auto run =
+      run_live(home, {.args = {"psyche-download", "testid"},
+                      .start_failure = "failed to run live.sh psyche-download testid"});
   check_golden_exit_code(run, "psyche_download_none");
   const std::string errors = decode_utf8_lossy(run.stderr_bytes);
   check_contains(errors, "NO-CONTEXT:testid",
@@ -152,7 +155,8 @@ void check_fork_refused(const RefusedFork& fork,
   const auto repo = home.path() / "repo";
   golden_live::create_dir_all(repo, where);
   const auto run = run_live(
-      home, {.args = {"fork", fork.source, fork.target}, .start_failure = "fork", .working_dir = repo},
+      home,
+      {.args = {"fork", fork.source, fork.target}, .start_failure = "fork", .working_dir = repo},
       where);
   check_eq(golden_live::exit_code(run), 1, where);
   const std::string errors = decode_utf8_lossy(run.stderr_bytes);
@@ -162,10 +166,11 @@ void check_fork_refused(const RefusedFork& fork,
 }  // namespace
 
 RUNNER_CASE(fork_no_context_exits_1) {
-  check_fork_refused({.source = "ghost-src",
-                      .target = "ghost-new",
-                      .marker = "NO_CONTEXT:ghost-src",
-                      .message = "fork_no_context stderr should contain 'NO_CONTEXT:ghost-src', got: {}"});
+  check_fork_refused(
+      {.source = "ghost-src",
+       .target = "ghost-new",
+       .marker = "NO_CONTEXT:ghost-src",
+       .message = "fork_no_context stderr should contain 'NO_CONTEXT:ghost-src', got: {}"});
 }
 
 RUNNER_CASE(fork_invalid_src_id_rejected) {

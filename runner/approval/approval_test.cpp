@@ -18,14 +18,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cerrno>
 #include <iterator>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -58,20 +58,20 @@ const std::vector<std::string> kShuffledFilters = {"trivial_1", "ignored", "pass
 constexpr std::string_view kShuffleSeed = "20261216";
 
 std::vector<std::string> shuffled_run_arguments() {
-  std::vector<std::string> arguments = {"--test-threads", "1", "-Z", "unstable-options",
-                                        "--shuffle-seed", std::string(kShuffleSeed)};
+  std::vector<std::string> arguments = {
+      "--test-threads", "1", "-Z", "unstable-options", "--shuffle-seed", std::string(kShuffleSeed)};
   arguments.insert(arguments.end(), kShuffledFilters.begin(), kShuffledFilters.end());
   return arguments;
 }
 
 // Failure messages name the row, not its bytes.
-void PrintTo(const ApprovalRow& row, std::ostream* stream) { *stream << row.name; }
+void PrintTo(const ApprovalRow& row, std::ostream* stream) {
+  *stream << row.name;
+}
 
 // Rows are kept in the order of the approved files' names.
 const ApprovalRow kRows[] = {
-    {.name = "crash_abort",
-     .arguments = {"crash_abort"},
-     .environment = {{"RUNNER_THREADS", "1"}}},
+    {.name = "crash_abort", .arguments = {"crash_abort"}, .environment = {{"RUNNER_THREADS", "1"}}},
     {.name = "help", .arguments = {"--help"}},
     // The machine-readable forms, one worker so that events come in start
     // order. machine_consumer_test.cpp feeds the same runs to xmllint and
@@ -115,9 +115,12 @@ const ApprovalRow kRows[] = {
      .arguments = {"--color", "always", "-Zunstable-options", "--report-time", "pass_quietly",
                    "slow_sleeps_200ms", "fail_check", "ignored_with_message",
                    "expect_failure_but_passes"},
-     .environment = {{"RUNNER_THREADS", "1"}, {"RUNNER_UNSTABLE", "1"},
-                     {"RUNNER_TIME_INTEGRATION", "0,190"}, {"TERM", "approval-unknown"},
-                     {"TERMINFO_DIRS", "/nonexistent"}, {"MSYSCON", "mintty.exe"}}},
+     .environment = {{"RUNNER_THREADS", "1"},
+                     {"RUNNER_UNSTABLE", "1"},
+                     {"RUNNER_TIME_INTEGRATION", "0,190"},
+                     {"TERM", "approval-unknown"},
+                     {"TERMINFO_DIRS", "/nonexistent"},
+                     {"MSYSCON", "mintty.exe"}}},
     // Case output goes straight to the streams: no block in the failures section.
     {.name = "pretty_no_capture",
      .arguments = {"--no-capture", "print_and_fail", "pass_quietly"},
@@ -142,8 +145,10 @@ const ApprovalRow kRows[] = {
     {.name = "terse_colour",
      .arguments = {"--color", "always", "--format", "terse", "pass_quietly", "fail_check",
                    "ignored_with_message"},
-     .environment = {{"RUNNER_THREADS", "1"}, {"TERM", "approval-unknown"},
-                     {"TERMINFO_DIRS", "/nonexistent"}, {"MSYSCON", "mintty.exe"}}},
+     .environment = {{"RUNNER_THREADS", "1"},
+                     {"TERM", "approval-unknown"},
+                     {"TERMINFO_DIRS", "/nonexistent"},
+                     {"MSYSCON", "mintty.exe"}}},
     // A lone ignored case says why after the summary.
     {.name = "terse_lone_ignored",
      .arguments = {"--format", "terse", "--exact", "ignored_with_message"},

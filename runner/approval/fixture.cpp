@@ -1,8 +1,8 @@
-// A test executable built on the runner, with a case for every way a case
-// can end, so that whole reports can be approved. approval_test.cpp runs it
-// with various arguments and compares what it prints with approved/.
-//
-// Adding or moving a case changes the approved outputs: re-approve them.
+// A test executable built on the runner, with a case for every way a case can end, so that
+// whole reports can be approved. approval_test.cpp runs it with various arguments and compares
+// what it prints with approved/. The approved outputs hold the cases' line numbers: adding or
+// moving a case, or reformatting one, means re-approving. So formatting stays off here.
+// clang-format off
 
 #include <chrono>
 #include <cstdio>

@@ -4,13 +4,13 @@
 // read back exactly what the cases printed and counts that agree with the run.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>  // WEXITSTATUS
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>  // WEXITSTATUS
 #include <vector>
 
 #include "runner/approval/markup_output.hpp"
@@ -76,13 +76,14 @@ constexpr const char* kApproval = APPROVAL_FIXTURE_PATH;
 /// Runs `run` and answers the path of its report.
 fs::path report_of(const FixtureRun& run, const ScratchDirectory& scratch) {
   const fs::path report = scratch.file(run.report);
-  std::string command = "env RUNNER_UNSTABLE=1 RUNNER_THREADS=1 " + shell_word(run.fixture) +
-                        " -Zunstable-options";
+  std::string command =
+      "env RUNNER_UNSTABLE=1 RUNNER_THREADS=1 " + shell_word(run.fixture) + " -Zunstable-options";
   for (const std::string& argument : run.arguments) command += " " + shell_word(argument);
   command += " > " + shell_word(report.string());
   const int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == run.status)
-      << command << " ended with wait status " << status << ":\n" << read_file(report);
+      << command << " ended with wait status " << status << ":\n"
+      << read_file(report);
   return report;
 }
 
@@ -92,8 +93,10 @@ const std::string kJsonConsumer = std::string(CONSUMER_SCRIPT_DIR) + "/json_cons
 // The JUnit runs of the approval rows, and the markup fixture's verdicts.
 const FixtureRun kJunitRuns[] = {
     {kApproval, "one_worker.xml", {"--format", "junit", "--skip", "crash"}, 101},
-    {kApproval, "shown_and_timed.xml",
-     {"--format", "junit", "--show-output", "--report-time", "--skip", "crash"}, 101},
+    {kApproval,
+     "shown_and_timed.xml",
+     {"--format", "junit", "--show-output", "--report-time", "--skip", "crash"},
+     101},
     {kApproval, "fail_fast.xml", {"--format", "junit", "--fail-fast", "--skip", "crash"}, 101},
     {kMarkup, "markup.xml", {"--format", "junit", "--include-ignored"}, 101},
     {kMarkup, "markup_shown.xml", {"--format", "junit", "--show-output"}, 101},
@@ -112,7 +115,8 @@ TEST(JunitConsumerTest, SchemaAndParserAcceptEveryDocument) {
         {"xmllint", "--noout", "--schema", JUNIT_SCHEMA_PATH, report.string()}, scratch);
     EXPECT_EQ(valid.status, 0) << run.report << ":\n" << valid.output << read_file(report);
   }
-  if (!have_schema) GTEST_SKIP() << "not validated: the JUnit schema is not at " << JUNIT_SCHEMA_PATH;
+  if (!have_schema)
+    GTEST_SKIP() << "not validated: the JUnit schema is not at " << JUNIT_SCHEMA_PATH;
 }
 
 TEST(JunitConsumerTest, ParserReadsBackWhatTheCasesPrinted) {
@@ -142,8 +146,10 @@ TEST(JsonConsumerTest, EveryLineParsesAndTheFinishAgreesWithTheRun) {
         "filtered_out=1"}},
       {{kApproval, "fail_fast.json", {"--format", "json", "--fail-fast", "--skip", "crash"}, 101},
        {"--fail-fast", "--expect", "passed=1", "--expect", "failed=1"}},
-      {{kApproval, "shuffled.json",
-        {"--format", "json", "--shuffle-seed", "7", "--report-time", "--skip", "crash"}, 101},
+      {{kApproval,
+        "shuffled.json",
+        {"--format", "json", "--shuffle-seed", "7", "--report-time", "--skip", "crash"},
+        101},
        {"--expect", "passed=95", "--expect", "failed=4"}},
       {{kApproval, "listing.json", {"--format", "json", "--list"}, 0}, {}},
       {{kMarkup, "markup_shown.json", {"--format", "json", "--show-output"}, 101},
@@ -151,8 +157,10 @@ TEST(JsonConsumerTest, EveryLineParsesAndTheFinishAgreesWithTheRun) {
         "prints_markup", printed}},
       {{kMarkup, "markup_filtered.json", {"--format", "json", "--report-time", "markup"}, 101},
        {"--expect", "passed=1", "--expect", "failed=1", "--expect", "filtered_out=1"}},
-      {{kMarkup, "markup_included.json",
-        {"--format", "json", "--include-ignored", "--skip", "fails"}, 0},
+      {{kMarkup,
+        "markup_included.json",
+        {"--format", "json", "--include-ignored", "--skip", "fails"},
+        0},
        {"--expect", "passed=2", "--expect", "failed=0", "--expect", "ignored=0"}},
   };
   for (const Row& row : rows) {

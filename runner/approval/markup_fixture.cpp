@@ -11,7 +11,9 @@
 #include "runner/check.hpp"
 #include "runner/run.hpp"
 
-RUNNER_CASE(prints_markup) { std::cout << runner::approval::kMarkupOutput << std::flush; }
+RUNNER_CASE(prints_markup) {
+  std::cout << runner::approval::kMarkupOutput << std::flush;
+}
 
 RUNNER_CASE(fails_with_markup) {
   std::printf("<?php echo ']]>'; ?>\n");

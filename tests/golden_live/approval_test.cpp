@@ -45,7 +45,8 @@ std::string scrub(std::string text) {
       {std::regex(R"(/tmp/golden_live_test\.[A-Za-z0-9]{6})"), "<temp>"},
       {std::regex(R"(\.tmp[A-Za-z0-9]{6})"), ".tmp<name>"},
   };
-  for (const auto& [pattern, replacement] : rules) text = std::regex_replace(text, pattern, replacement);
+  for (const auto& [pattern, replacement] : rules)
+    text = std::regex_replace(text, pattern, replacement);
   return text;
 }
 
@@ -86,7 +87,8 @@ std::string suite_report(const std::filesystem::path& tool) {
 
 TEST(SuiteApproval, EveryCommandCaseFailingShowsItsMessageInTheReport) {
   const ScopedTempDir bin;
-  approve("every_command_case_failing", suite_report(write_fake_lark(bin.path(), kEveryCaseBroken)));
+  approve("every_command_case_failing",
+          suite_report(write_fake_lark(bin.path(), kEveryCaseBroken)));
 }
 
 TEST(SuiteApproval, EveryCommandCasePassingAgainstAToolThatKeepsTheContract) {

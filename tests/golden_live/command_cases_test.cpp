@@ -19,9 +19,15 @@ using test_support::ScopedTempDir;
 using test_support::write_fake_lark;
 
 constexpr std::string_view kCommandCases[] = {
-    "fork_invalid_src_id_rejected", "fork_no_context_exits_1",   "golden_clear_psyche_none",
-    "golden_context_save",          "golden_list_empty",         "golden_list_psyches_empty",
-    "golden_psyche_download_exists", "golden_psyche_download_none", "golden_pulse_wait_too_short",
+    "fork_invalid_src_id_rejected",
+    "fork_no_context_exits_1",
+    "golden_clear_psyche_none",
+    "golden_context_save",
+    "golden_list_empty",
+    "golden_list_psyches_empty",
+    "golden_psyche_download_exists",
+    "golden_psyche_download_none",
+    "golden_pulse_wait_too_short",
     "golden_unknown_cmd",
 };
 
@@ -83,7 +89,8 @@ struct Misbehaviour {
 
 // "0 online live agents" as the golden stdout check shows bytes.
 const std::string kListBytes =
-    "[48, 32, 111, 110, 108, 105, 110, 101, 32, 108, 105, 118, 101, 32, 97, 103, 101, 110, 116, 115";
+    "[48, 32, 111, 110, 108, 105, 110, 101, 32, 108, 105, 118, 101, 32, 97, 103, 101, 110, 116, "
+    "115";
 
 const Misbehaviour kMisbehaviours[] = {
     // Listing and usage errors.
@@ -91,27 +98,36 @@ const Misbehaviour kMisbehaviours[] = {
      "assertion `left == right` failed: exit code mismatch for list_empty\n  left: 1\n right: 0"},
     // The golden stdout check compares raw bytes, before stderr is looked at.
     {"golden_list_empty", "[ \"$1\" = list ] && { printf '0 online live agents\\r\\n'; exit 0; }",
-     "assertion `left == right` failed\n  left: " + kListBytes + ", 13, 10]\n right: " + kListBytes + ", 10]"},
+     "assertion `left == right` failed\n  left: " + kListBytes +
+         ", 13, 10]\n right: " + kListBytes + ", 10]"},
     {"golden_list_empty", "[ \"$1\" = list ] && { printf '0 online live agents'; exit 0; }",
-     "assertion `left == right` failed\n  left: " + kListBytes + "]\n right: " + kListBytes + ", 10]"},
+     "assertion `left == right` failed\n  left: " + kListBytes + "]\n right: " + kListBytes +
+         ", 10]"},
     {"golden_list_empty",
-     "[ \"$1\" = list ] && { printf '0 online live agents\\n'; printf 'No online live agents.\\n' >&2; exit 0; }",
+     "[ \"$1\" = list ] && { printf '0 online live agents\\n'; printf 'No online live agents.\\n' "
+     ">&2; exit 0; }",
      "list_empty stderr should contain the D-10 hint, got: No online live agents.\n"},
     {"golden_list_empty",
      "[ \"$1\" = list ] && { printf '0 online live agents\\n'; "
      "printf '\\377No online live agents. Pass --all to include offline.\\376' >&2; exit 0; }",
      ""},
     {"golden_list_empty",
-     "[ \"$1\" = list ] && { printf '0 online live agents\\n'; printf 'bad \\377 byte' >&2; exit 0; }",
+     "[ \"$1\" = list ] && { printf '0 online live agents\\n'; printf 'bad \\377 byte' >&2; exit "
+     "0; }",
      "list_empty stderr should contain the D-10 hint, got: bad \xEF\xBF\xBD byte"},
     {"golden_list_psyches_empty",
-     "[ \"$1\" = list-psyches ] && { printf 'No psyche agents\\n' >&2; printf 'No psyche agents.' ; exit 0; }",
+     "[ \"$1\" = list-psyches ] && { printf 'No psyche agents\\n' >&2; printf 'No psyche agents.' "
+     "; exit 0; }",
      "list_psyches_empty stderr should contain 'No psyche agents.', got: No psyche agents\n"},
     {"golden_list_psyches_empty",
-     "[ \"$1\" = list-psyches ] && { printf 'anything\\n'; printf 'No psyche agents.' >&2; exit 0; }", ""},
+     "[ \"$1\" = list-psyches ] && { printf 'anything\\n'; printf 'No psyche agents.' >&2; exit 0; "
+     "}",
+     ""},
     {"golden_unknown_cmd", "[ \"$1\" = foobar ] && { printf 'Usage: lark\\n' >&2; exit 1; }",
-     "assertion `left == right` failed: unknown subcommand should exit 2 (clap error)\n  left: 1\n right: 2"},
-    {"golden_unknown_cmd", "[ \"$1\" = foobar ] && { printf 'foobar? Usage: lark\\n' >&2; exit 2; }", ""},
+     "assertion `left == right` failed: unknown subcommand should exit 2 (clap error)\n  left: 1\n "
+     "right: 2"},
+    {"golden_unknown_cmd",
+     "[ \"$1\" = foobar ] && { printf 'foobar? Usage: lark\\n' >&2; exit 2; }", ""},
     {"golden_unknown_cmd",
      "[ \"$1\" = foobar ] && { printf 'unrecognized subcommand foobar\\n' >&2; exit 2; }", ""},
     {"golden_unknown_cmd", "[ \"$1\" = foobar ] && { printf 'foobar: see usage\\n' >&2; exit 2; }",
@@ -120,7 +136,8 @@ const Misbehaviour kMisbehaviours[] = {
      "unknown_cmd stderr should mention 'foobar', got: Usage: lark live\n"},
     // Saved contexts.
     {"golden_context_save",
-     "[ \"$1\" = context-save ] && { mkdir -p \"$agents/other\"; echo \"$3\" > \"$agents/other/live_context.md\"; exit 0; }",
+     "[ \"$1\" = context-save ] && { mkdir -p \"$agents/other\"; echo \"$3\" > "
+     "\"$agents/other/live_context.md\"; exit 0; }",
      "context-save should create qzt/psyches/tracked/agents/testid/live_context.md"},
     {"golden_context_save",
      "[ \"$1\" = context-save ] && { mkdir -p \"$HOME/psyches/tracked/agents/testid\"; "
@@ -128,47 +145,61 @@ const Misbehaviour kMisbehaviours[] = {
      "context-save should create qzt/psyches/tracked/agents/testid/live_context.md"},
     {"golden_context_save",
      "[ \"$1\" = context-save ] && { mkdir -p \"$agents/testid/live_context.md\"; exit 0; }",
-     "a required result held an error: Os { code: 21, kind: IsADirectory, message: \"Is a directory\" }"},
+     "a required result held an error: Os { code: 21, kind: IsADirectory, message: \"Is a "
+     "directory\" }"},
     {"golden_context_save",
-     "[ \"$1\" = context-save ] && { mkdir -p \"$agents/testid\"; printf '%s\\377' \"$3\" > \"$agents/testid/live_context.md\"; exit 0; }",
-     "a required result held an error: Error { kind: InvalidData, message: \"stream did not contain valid UTF-8\" }"},
+     "[ \"$1\" = context-save ] && { mkdir -p \"$agents/testid\"; printf '%s\\377' \"$3\" > "
+     "\"$agents/testid/live_context.md\"; exit 0; }",
+     "a required result held an error: Error { kind: InvalidData, message: \"stream did not "
+     "contain valid UTF-8\" }"},
     {"golden_context_save",
-     "[ \"$1\" = context-save ] && { mkdir -p \"$agents/testid\"; printf '# testid\\nsaved: now\\n%s\\n' \"$3\" > \"$agents/testid/live_context.md\"; exit 0; }",
+     "[ \"$1\" = context-save ] && { mkdir -p \"$agents/testid\"; printf '# testid\\nsaved: "
+     "now\\n%s\\n' \"$3\" > \"$agents/testid/live_context.md\"; exit 0; }",
      ""},
     {"golden_context_save",
-     "[ \"$1\" = context-save ] && { mkdir -p \"$agents/testid\"; printf 'inline summary' > \"$agents/testid/live_context.md\"; exit 0; }",
+     "[ \"$1\" = context-save ] && { mkdir -p \"$agents/testid\"; printf 'inline summary' > "
+     "\"$agents/testid/live_context.md\"; exit 0; }",
      "context file should contain 'inline-summary', got: inline summary"},
     {"golden_context_save", "[ \"$1\" = context-save ] && exit 1",
      "assertion `left == right` failed: exit code mismatch for context_save\n  left: 1\n right: 0"},
     {"golden_psyche_download_exists",
-     "[ \"$1\" = psyche-download ] && { printf 'saved: '; cat \"$agents/$2/live_context.md\" >&2; exit 0; }",
+     "[ \"$1\" = psyche-download ] && { printf 'saved: '; cat \"$agents/$2/live_context.md\" >&2; "
+     "exit 0; }",
      "psyche_download_exists stdout should contain 'test context', got: saved: "},
     {"golden_psyche_download_exists",
-     "[ \"$1\" = psyche-download ] && { [ \"$(cat \"$agents/$2/live_context.md\")\" = 'test context' ] && "
-     "[ $(wc -c < \"$agents/$2/live_context.md\") -eq 12 ] && printf '>>test context<<\\r\\n'; exit 0; }",
+     "[ \"$1\" = psyche-download ] && { [ \"$(cat \"$agents/$2/live_context.md\")\" = 'test "
+     "context' ] && "
+     "[ $(wc -c < \"$agents/$2/live_context.md\") -eq 12 ] && printf '>>test context<<\\r\\n'; "
+     "exit 0; }",
      ""},
     {"golden_psyche_download_none",
      "[ \"$1\" = psyche-download ] && { printf 'NO_CONTEXT:testid\\n' >&2; exit 1; }",
      "psyche_download_none stderr should contain 'NO-CONTEXT:testid', got: NO_CONTEXT:testid\n"},
     {"golden_psyche_download_none", "[ \"$1\" = psyche-download ] && exit 0",
-     "assertion `left == right` failed: exit code mismatch for psyche_download_none\n  left: 0\n right: 1"},
+     "assertion `left == right` failed: exit code mismatch for psyche_download_none\n  left: 0\n "
+     "right: 1"},
     {"golden_clear_psyche_none",
      "[ \"$1\" = clear-psyche ] && { printf 'x\\377'; printf 'y' >&2; exit 0; }", ""},
     {"golden_clear_psyche_none", "[ \"$1\" = clear-psyche ] && kill -TERM $$",
-     "assertion `left == right` failed: exit code mismatch for clear_psyche_none\n  left: -1\n right: 0"},
+     "assertion `left == right` failed: exit code mismatch for clear_psyche_none\n  left: -1\n "
+     "right: 0"},
     // Refusals.
     {"golden_pulse_wait_too_short",
      "[ \"$1\" = pulse-wait ] && { printf 'Minimum pulse period is one minute\\n' >&2; exit 1; }",
-     "pulse_wait_too_short stderr should contain minimum period message, got: Minimum pulse period is one minute\n"},
+     "pulse_wait_too_short stderr should contain minimum period message, got: Minimum pulse period "
+     "is one minute\n"},
     {"golden_pulse_wait_too_short",
      "[ \"$1\" = pulse-wait ] && { printf 'Minimum pulse period is 60 seconds\\n'; exit 1; }",
      "pulse_wait_too_short stderr should contain minimum period message, got: "},
-    {"fork_no_context_exits_1", "[ \"$1\" = fork ] && { printf 'NO_CONTEXT:ghost-src\\n' >&2; exit 2; }",
+    {"fork_no_context_exits_1",
+     "[ \"$1\" = fork ] && { printf 'NO_CONTEXT:ghost-src\\n' >&2; exit 2; }",
      "assertion `left == right` failed\n  left: 2\n right: 1"},
-    {"fork_no_context_exits_1", "[ \"$1\" = fork ] && { printf 'NO_CONTEXT:ghost-src\\n'; exit 1; }",
+    {"fork_no_context_exits_1",
+     "[ \"$1\" = fork ] && { printf 'NO_CONTEXT:ghost-src\\n'; exit 1; }",
      "fork_no_context stderr should contain 'NO_CONTEXT:ghost-src', got: "},
     {"fork_no_context_exits_1",
-     "[ \"$1\" = fork ] && { printf 'NO_CONTEXT:%s\\n' \"$2\" >&2; printf 'anything'; exit 1; }", ""},
+     "[ \"$1\" = fork ] && { printf 'NO_CONTEXT:%s\\n' \"$2\" >&2; printf 'anything'; exit 1; }",
+     ""},
     {"fork_invalid_src_id_rejected",
      "[ \"$1\" = fork ] && { printf 'NO_CONTEXT:%s\\n' \"$2\" >&2; exit 1; }",
      "fork_invalid_src stderr should contain 'INVALID_SRC:', got: NO_CONTEXT:../etc/passwd\n"},
@@ -214,8 +245,9 @@ TEST(CommandCases, AToolThatCannotStartFailsEachCaseWithItsStartFailureText) {
   for (const std::string_view tool : {"/nonexistent/lark", ""}) {
     for (const auto& row : table) {
       const CaseRun run = run_case(row.case_name, tool);
-      EXPECT_EQ(run.message, std::string(row.start_failure) +
-                                 ": Os { code: 2, kind: NotFound, message: \"No such file or directory\" }")
+      EXPECT_EQ(run.message,
+                std::string(row.start_failure) +
+                    ": Os { code: 2, kind: NotFound, message: \"No such file or directory\" }")
           << row.case_name << " with tool '" << tool << "'";
     }
   }
@@ -225,7 +257,8 @@ TEST(CommandCases, ALinkToAnOutsideDirectoryLeavesItsContentIntact) {
   const ScopedTempDir bin;
   const ScopedTempDir outside;
   ASSERT_FALSE(write_bytes(outside.path() / "precious", "keep"));
-  const std::string prelude = "ln -s '" + outside.path().native() + "' \"$HOME/escape\"; mkdir -p \"$QZT_HOME\"; ln -s '" +
+  const std::string prelude = "ln -s '" + outside.path().native() +
+                              "' \"$HOME/escape\"; mkdir -p \"$QZT_HOME\"; ln -s '" +
                               outside.path().native() + "' \"$QZT_HOME/escape\"";
   const auto tool = write_fake_lark(bin.path(), prelude);
   EXPECT_TRUE(run_case("golden_list_empty", tool).passed);

@@ -27,7 +27,9 @@ TEST(ReadExitCodeFile, ParsesOneSignedIntegerWithWhiteSpaceAround) {
       {" 2 \r\n", 2},
       {"+1", 1},
       {"-1", -1},
-      {"\xC2\xA0" "7\xE2\x80\x83", 7},  // Unicode spaces count as white space
+      {"\xC2\xA0"
+       "7\xE2\x80\x83",
+       7},  // Unicode spaces count as white space
       {"2147483647", 2147483647},
       {"-2147483648", -2147483647 - 1},
       {"007", 7},
@@ -53,16 +55,18 @@ TEST(ReadExitCodeFile, TextThatIsNoIntegerFailsWithTheParseErrorKind) {
       {"-", "InvalidDigit"},
       {"+", "InvalidDigit"},
       {"+-1", "InvalidDigit"},
-      {"\xEF\xBB\xBF" "0", "InvalidDigit"},  // a byte-order mark is not white space
+      {"\xEF\xBB\xBF"
+       "0",
+       "InvalidDigit"},  // a byte-order mark is not white space
       {"2147483648", "PosOverflow"},
-      {"99999999999x", "PosOverflow"},       // the fault met first decides
+      {"99999999999x", "PosOverflow"},  // the fault met first decides
       {"-2147483649", "NegOverflow"},
   };
   for (const auto& row : table) {
     ASSERT_FALSE(write_bytes(file, row.content));
-    EXPECT_EQ(failure_of([&] { read_exit_code_file(file); }),
-              "a required result held an error: ParseIntError { kind: " + std::string(row.kind) +
-                  " }")
+    EXPECT_EQ(
+        failure_of([&] { read_exit_code_file(file); }),
+        "a required result held an error: ParseIntError { kind: " + std::string(row.kind) + " }")
         << ::testing::PrintToString(row.content);
   }
 }

@@ -56,7 +56,9 @@ struct TextOf {
     return equals_text(found.value, expected);
   }
 };
-std::string debug_description(const TextOf& found) { return json::debug_description(found.value); }
+std::string debug_description(const TextOf& found) {
+  return json::debug_description(found.value);
+}
 
 const json::Value kNull{nullptr};
 
@@ -74,8 +76,8 @@ json::Value parse_stdout_json(std::string_view stdout_bytes, const JsonStep& ste
   if (auto* value = std::get_if<json::Value>(&parsed)) return std::move(*value);
   const auto& error = std::get<json::ParseError>(parsed);
   if (step.report == JsonStep::Report::error_and_stdout) {
-    runner::fail("invalid JSON: " + error_sentence(error) + " \u2014 stdout: " +
-                     runner::debug_description(decoded),
+    runner::fail("invalid JSON: " + error_sentence(error) +
+                     " \u2014 stdout: " + runner::debug_description(decoded),
                  where);
   }
   runner::fail_with_error(step.label, json::debug_description(error), where);
@@ -95,7 +97,9 @@ bool equals_text(const json::Value& value, std::string_view text) {
   return string != nullptr && *string == text;
 }
 
-bool is_text(const json::Value& value) { return std::holds_alternative<std::string>(value.data); }
+bool is_text(const json::Value& value) {
+  return std::holds_alternative<std::string>(value.data);
+}
 
 bool has_key(const json::Value& value, std::string_view key) {
   const auto* members = std::get_if<json::Object>(&value.data);

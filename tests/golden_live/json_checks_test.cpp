@@ -1,9 +1,9 @@
 #include "tests/golden_live/json_checks.hpp"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace golden_live {
 namespace {
@@ -61,7 +61,8 @@ TEST(JsonDebugDescription, RendersEveryKindOfValue) {
 
 TEST(JsonDebugDescription, ParseErrorInBothForms) {
   const json::ParseError error{"trailing \"characters\"", 2, 17};
-  EXPECT_EQ(json::debug_description(error), R"(Error("trailing \"characters\"", line: 2, column: 17))");
+  EXPECT_EQ(json::debug_description(error),
+            R"(Error("trailing \"characters\"", line: 2, column: 17))");
   EXPECT_EQ(error_sentence(error), "trailing \"characters\" at line 2 column 17");
 }
 
@@ -83,7 +84,7 @@ TEST(JsonStep, BlankSpaceAroundTheValueIsIgnored) {
 TEST(JsonStep, OutputThatIsNotOneValueFailsInBothForms) {
   const struct {
     std::string_view out;
-    std::string_view trimmed;      // what the reader is given
+    std::string_view trimmed;       // what the reader is given
     std::string_view shown_stdout;  // the decoded output, quoted
   } cases[] = {
       {"", "", R"("")"},
@@ -97,11 +98,13 @@ TEST(JsonStep, OutputThatIsNotOneValueFailsInBothForms) {
   };
   for (const auto& c : cases) {
     const json::ParseError error = parse_error(c.trimmed);
-    EXPECT_EQ(failure_of([&] { parse_stdout_json(c.out, JsonStep::labelled("valid JSON on pick")); }),
-              "valid JSON on pick: " + json::debug_description(error))
+    EXPECT_EQ(
+        failure_of([&] { parse_stdout_json(c.out, JsonStep::labelled("valid JSON on pick")); }),
+        "valid JSON on pick: " + json::debug_description(error))
         << c.out;
-    EXPECT_EQ(failure_of([&] { parse_stdout_json(c.out, JsonStep::showing_stdout()); }),
-              "invalid JSON: " + error_sentence(error) + " \u2014 stdout: " + std::string(c.shown_stdout))
+    EXPECT_EQ(
+        failure_of([&] { parse_stdout_json(c.out, JsonStep::showing_stdout()); }),
+        "invalid JSON: " + error_sentence(error) + " \u2014 stdout: " + std::string(c.shown_stdout))
         << c.out;
   }
 }
@@ -110,8 +113,8 @@ TEST(JsonStep, HostileNestingFailsCleanly) {
   const std::string deep(100'000, '[');
   const std::string message =
       failure_of([&] { parse_stdout_json(deep, JsonStep::labelled("valid JSON on resolve")); });
-  EXPECT_EQ(message.rfind("valid JSON on resolve: Error(\"recursion limit exceeded\", line: 1, ", 0),
-            0u)
+  EXPECT_EQ(
+      message.rfind("valid JSON on resolve: Error(\"recursion limit exceeded\", line: 1, ", 0), 0u)
       << message;
 }
 
@@ -141,9 +144,15 @@ TEST(ValueOperations, OnlyAStringEqualsAText) {
     std::string_view text;
     bool equal;
   } cases[] = {
-      {R"("auto")", "auto", true},   {R"("")", "", true},          {R"("auto ")", "auto", false},
-      {R"("Auto")", "auto", false},  {"3", "3", false},            {"null", "null", false},
-      {"null", "", false},           {"true", "true", false},      {R"(["auto"])", "auto", false},
+      {R"("auto")", "auto", true},
+      {R"("")", "", true},
+      {R"("auto ")", "auto", false},
+      {R"("Auto")", "auto", false},
+      {"3", "3", false},
+      {"null", "null", false},
+      {"null", "", false},
+      {"true", "true", false},
+      {R"(["auto"])", "auto", false},
       {R"({"auto":1})", "auto", false},
   };
   for (const auto& c : cases) {
@@ -171,8 +180,7 @@ TEST(ValueOperations, RequireArrayFailsWithItsLabelAlone) {
 }
 
 TEST(ValueOperations, RequireTextFailsWithTheMissingValueReport) {
-  const std::string absent =
-      failure_of([] { runner::require_value(std::optional<int>{}); });
+  const std::string absent = failure_of([] { runner::require_value(std::optional<int>{}); });
   const json::Value output = parsed(R"({"description":"3 hours ago","n":3})");
   EXPECT_EQ(require_text(member(output, "description")), "3 hours ago");
   for (std::string_view key : {"n", "missing"}) {
@@ -192,7 +200,10 @@ TEST(CheckTextEq, ReportsTheFoundValueAsJsonAndTheExpectedTextQuoted) {
        "assertion `left == right` failed\n  left: Null\n right: \"auto\""},
       {[&] { check_text_eq(member(output, "n"), "3"); },
        "assertion `left == right` failed\n  left: Number(3)\n right: \"3\""},
-      {[&] { check_text_eq(member(output, "kind"), "all-live", "every known agent online \u2192 all-live"); },
+      {[&] {
+         check_text_eq(member(output, "kind"), "all-live",
+                       "every known agent online \u2192 all-live");
+       },
        "assertion `left == right` failed: every known agent online \u2192 all-live\n"
        "  left: String(\"pick\")\n right: \"all-live\""},
   };

@@ -14,15 +14,16 @@ RunResult run_live(const SandboxHome& home, const LiveInvocation& invocation,
   for (std::string_view argument : invocation.args) command.arg(argument);
   std::error_code error;
   RunResult result = run_captured(command, error);
-  if (error) runner::fail_with_error(invocation.start_failure, runner::debug_description(error), where);
+  if (error)
+    runner::fail_with_error(invocation.start_failure, runner::debug_description(error), where);
   return result;
 }
 
 void check_golden_exit_code(const RunResult& result, std::string_view key,
                             runner::SourceLocation where) {
   const std::int32_t found = exit_code(result);
-  runner::check_eq(found, golden_exit_code(key, where), "exit code mismatch for " + std::string(key),
-                   where);
+  runner::check_eq(found, golden_exit_code(key, where),
+                   "exit code mismatch for " + std::string(key), where);
 }
 
 void check_golden_stdout(const RunResult& result, std::string_view key,

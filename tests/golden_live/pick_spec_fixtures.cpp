@@ -67,13 +67,14 @@ std::string three_agent_registry_text(const RecentActivity& activity) {
 }
 
 std::string live_instance_record_text(long pid) {
-  return fill(
-      R"({"lark_id":"doyle","started":"{}","mode":"test","pid":{},"session_id":"sess-1",)"
-      R"("state":"live","parent_pid":null,"parent_id":null,"agent_id":null,"cwd":null})",
-      {kFixedActivityTime, std::to_string(pid)});
+  return fill(R"({"lark_id":"doyle","started":"{}","mode":"test","pid":{},"session_id":"sess-1",)"
+              R"("state":"live","parent_pid":null,"parent_id":null,"agent_id":null,"cwd":null})",
+              {kFixedActivityTime, std::to_string(pid)});
 }
 
-std::filesystem::path project_dir(const std::filesystem::path& home) { return home / "repo"; }
+std::filesystem::path project_dir(const std::filesystem::path& home) {
+  return home / "repo";
+}
 
 void write_empty_project(const std::filesystem::path& home, runner::SourceLocation where) {
   create_dir_all(project_dir(home), where);

@@ -61,8 +61,7 @@ void write_one_agent_registry(const std::filesystem::path& home,
                               runner::SourceLocation where = runner::SourceLocation::current());
 
 /// Writes the three-agent registry to `<home>/repo/.claude/LIVE_AGENT_IDS.json`.
-void write_three_agent_registry(const std::filesystem::path& home,
-                                const RecentActivity& activity,
+void write_three_agent_registry(const std::filesystem::path& home, const RecentActivity& activity,
                                 runner::SourceLocation where = runner::SourceLocation::current());
 
 /// Makes "doyle" live: `<home>/.qzt/larkery/doyle/` with an empty `ready` and an

@@ -1,12 +1,11 @@
 #include "tests/golden_live/pick_spec_fixtures.hpp"
 
+#include <gtest/gtest.h>
 #include <unistd.h>  // getpid
 
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/golden_live/testing_support.hpp"
 
@@ -49,9 +48,8 @@ TEST(RecentActivity, DerivesExactDurationsFromOneReading) {
 
 TEST(RegistryText, OneAgentIsTheFixed93Bytes) {
   const std::string text = one_agent_registry_text();
-  EXPECT_EQ(text,
-            R"({"version":2,"ids":[{"id":"doyle","last_active":"2026-05-10T14:00:00Z"}],)"
-            R"("last_used":"doyle"})");
+  EXPECT_EQ(text, R"({"version":2,"ids":[{"id":"doyle","last_active":"2026-05-10T14:00:00Z"}],)"
+                  R"("last_used":"doyle"})");
   EXPECT_EQ(text.size(), 93u);
 }
 
@@ -91,8 +89,7 @@ TEST_F(FixtureWriters, RegistryGoesIntoTheProjectNotTheHome) {
 
   const RecentActivity activity = recent_activity(at(2026y / 6 / 1, 12h));
   write_three_agent_registry(home_, activity);  // over an existing registry
-  EXPECT_EQ(read(home_ / "repo/.claude/LIVE_AGENT_IDS.json"),
-            three_agent_registry_text(activity));
+  EXPECT_EQ(read(home_ / "repo/.claude/LIVE_AGENT_IDS.json"), three_agent_registry_text(activity));
 }
 
 TEST_F(FixtureWriters, EmptyProjectHasNoRegistry) {

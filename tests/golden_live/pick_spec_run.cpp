@@ -18,10 +18,10 @@ json::Value run_pick_spec(const SandboxHome& home, const PickSpecRun& run,
                                     where);
   const std::int32_t code = exit_code(result);
   if (run.exit_report_shows_stderr) {
-    runner::check_eq(code, 0,
-                     fill_template("pick-spec should exit 0; stderr={}",
-                                   decode_utf8_lossy(result.stderr_bytes)),
-                     where);
+    runner::check_eq(
+        code, 0,
+        fill_template("pick-spec should exit 0; stderr={}", decode_utf8_lossy(result.stderr_bytes)),
+        where);
   } else {
     runner::check_eq(code, 0, where);
   }

@@ -3,6 +3,7 @@
 // answers. Each must fail its case at the right check with the exact message,
 // at a line of that case, and never bring the suite down.
 
+#include <gtest/gtest.h>
 #include <time.h>  // timegm
 
 #include <cerrno>
@@ -16,8 +17,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "json/json_reader.hpp"
 #include "runner/check.hpp"
@@ -35,7 +34,8 @@ using test_support::write_script;
 
 constexpr std::string_view kZeroAgents = "pick_spec_zero_agents_emits_prompt_new";
 constexpr std::string_view kOneOffline = "pick_spec_one_offline_agent_emits_auto";
-constexpr std::string_view kThreeOffline = "pick_spec_three_offline_agents_emits_pick_sorted_by_recency";
+constexpr std::string_view kThreeOffline =
+    "pick_spec_three_offline_agents_emits_pick_sorted_by_recency";
 constexpr std::string_view kAllOnline = "pick_spec_all_online_agents_emits_all_live";
 constexpr std::string_view kResolve = "pick_spec_resolve_invalid_id_returns_error";
 
@@ -142,8 +142,8 @@ void expect_outcomes(const std::vector<ToolAnswer>& answers) {
     SCOPED_TRACE(std::string(answer.case_name) + ": " + answer.what);
     const ScopedTempDir tool_dir;
     const ScopedTempDir temp_dir;
-    const SuiteRun run = run_case(answer.case_name, fake_tool(tool_dir.path(), answer.out,
-                                                              answer.err, answer.status),
+    const SuiteRun run = run_case(answer.case_name,
+                                  fake_tool(tool_dir.path(), answer.out, answer.err, answer.status),
                                   temp_dir.path());
     EXPECT_TRUE(test_support::entries_of(temp_dir.path()).empty()) << "a sandbox was left behind";
     if (answer.failure.empty()) {
@@ -312,7 +312,9 @@ exit 1)sh");
   const std::regex expected(
       "assertion `left == right` failed: pick-spec should exit 0; stderr="
       "args=live\\|pick-spec\\|\n"
-      "cwd=(" + sandbox + ")/repo\n"
+      "cwd=(" +
+      sandbox +
+      ")/repo\n"
       "home=\\1\\|\\1\\|\\1/\\.qzt\n"
       "parent=(\\d+)\n"
       "registry=\\{\"version\":2,\"ids\":\\[\\{\"id\":\"doyle\",\"last_active\":"

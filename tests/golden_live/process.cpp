@@ -1,10 +1,10 @@
 #include "tests/golden_live/process.hpp"
 
-#include <fcntl.h>      // O_CLOEXEC
-#include <signal.h>     // sigset_t
-#include <spawn.h>      // posix_spawnp
-#include <sys/wait.h>   // waitpid
-#include <unistd.h>     // pipe2, read
+#include <fcntl.h>     // O_CLOEXEC
+#include <signal.h>    // sigset_t
+#include <spawn.h>     // posix_spawnp
+#include <sys/wait.h>  // waitpid
+#include <unistd.h>    // pipe2, read
 
 #include <algorithm>
 #include <cerrno>
@@ -20,7 +20,9 @@ extern char** environ;
 namespace golden_live {
 namespace {
 
-std::error_code os_error(int code) { return {code, std::system_category()}; }
+std::error_code os_error(int code) {
+  return {code, std::system_category()};
+}
 
 struct Pipe {
   UniqueFd read_end;
@@ -73,7 +75,8 @@ int reset_signals(SpawnAttributes& attributes) {
   sigdelset(&all, SIGSTOP);
   if (int rc = ::posix_spawnattr_setsigmask(attributes.get(), &none)) return rc;
   if (int rc = ::posix_spawnattr_setsigdefault(attributes.get(), &all)) return rc;
-  return ::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  return ::posix_spawnattr_setflags(attributes.get(),
+                                    POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 }
 
 // The suite's environment with the command's additions laid over it; the
@@ -130,8 +133,10 @@ struct ChildPipes {
 std::error_code spawn_child(const ToolCommand& command, ChildPipes& pipes, pid_t& pid) {
   SpawnFileActions actions;
   int rc = ::posix_spawn_file_actions_adddup2(actions.get(), pipes.input.read_end.get(), 0);
-  if (rc == 0) rc = ::posix_spawn_file_actions_adddup2(actions.get(), pipes.output.write_end.get(), 1);
-  if (rc == 0) rc = ::posix_spawn_file_actions_adddup2(actions.get(), pipes.errors.write_end.get(), 2);
+  if (rc == 0)
+    rc = ::posix_spawn_file_actions_adddup2(actions.get(), pipes.output.write_end.get(), 1);
+  if (rc == 0)
+    rc = ::posix_spawn_file_actions_adddup2(actions.get(), pipes.errors.write_end.get(), 2);
   if (rc == 0 && command.working_dir()) {
     rc = ::posix_spawn_file_actions_addchdir_np(actions.get(), command.working_dir()->c_str());
   }

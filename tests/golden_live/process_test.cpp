@@ -1,10 +1,9 @@
 #include "tests/golden_live/process.hpp"
 
-#include <fcntl.h>      // open
-#include <sys/stat.h>   // mkfifo
-#include <unistd.h>     // getcwd, write
-
+#include <fcntl.h>  // open
 #include <gtest/gtest.h>
+#include <sys/stat.h>  // mkfifo
+#include <unistd.h>    // getcwd, write
 
 #include <cstdlib>
 #include <thread>
@@ -60,7 +59,8 @@ TEST(RunCaptured, AMegabyteOnStandardErrorAloneNeverBlocksTheChild) {
 TEST(RunCaptured, EnvironmentAdditionsReplaceInheritedValuesAndKeepTheRest) {
   const ScopedEnv inherited("GOLDEN_LIVE_INHERITED", "kept");
   const ScopedEnv replaced("QZT_HOME", "/suite/own");
-  ToolCommand command = shell("printf '%s|%s|%s' \"$GOLDEN_LIVE_INHERITED\" \"$QZT_HOME\" \"$NEW_ONE\"");
+  ToolCommand command =
+      shell("printf '%s|%s|%s' \"$GOLDEN_LIVE_INHERITED\" \"$QZT_HOME\" \"$NEW_ONE\"");
   command.env("QZT_HOME", "/sandbox/.qzt").env("NEW_ONE", "x=y");
   EXPECT_EQ(run_ok(command).stdout_bytes, "kept|/sandbox/.qzt|x=y");
   const RunResult listing = run_ok(shell("env").env("QZT_HOME", "/sandbox/.qzt"));
@@ -75,15 +75,16 @@ TEST(RunCaptured, TheWorkingDirectoryIsTheChildsAlone) {
   const std::filesystem::path before = std::filesystem::current_path();
   ToolCommand command = shell("pwd -P");
   command.current_dir(dir.path());
-  EXPECT_EQ(run_ok(command).stdout_bytes,
-            std::filesystem::canonical(dir.path()).native() + "\n");
+  EXPECT_EQ(run_ok(command).stdout_bytes, std::filesystem::canonical(dir.path()).native() + "\n");
   EXPECT_EQ(std::filesystem::current_path(), before);
-  EXPECT_EQ(run_ok(shell("pwd -P")).stdout_bytes, std::filesystem::canonical(before).native() + "\n");
+  EXPECT_EQ(run_ok(shell("pwd -P")).stdout_bytes,
+            std::filesystem::canonical(before).native() + "\n");
 }
 
 TEST(RunCaptured, ArgumentsReachTheChildOneByOneUnchanged) {
   const ScopedTempDir dir;
-  const auto tool = write_script(dir.path(), "args", "for a in \"$@\"; do printf '<%s>' \"$a\"; done");
+  const auto tool =
+      write_script(dir.path(), "args", "for a in \"$@\"; do printf '<%s>' \"$a\"; done");
   ToolCommand command(tool.native());
   command.arg("live").arg("fork").arg("../etc/passwd").arg("two words").arg("").arg("$HOME");
   EXPECT_EQ(run_ok(command).stdout_bytes, "<live><fork><../etc/passwd><two words><><$HOME>");
@@ -95,9 +96,7 @@ TEST(RunCaptured, AProgramThatCannotStartIsAnError) {
     std::string program;
     int code;
   } table[] = {
-      {"/nonexistent/lark", ENOENT},
-      {"", ENOENT},
-      {dir.path().native(), EACCES},  // a directory
+      {"/nonexistent/lark", ENOENT}, {"", ENOENT}, {dir.path().native(), EACCES},  // a directory
   };
   for (const auto& row : table) {
     std::error_code error;
@@ -112,9 +111,9 @@ TEST(RunCaptured, AProgramThatCannotStartIsAnError) {
 // Lists the descriptors a child holds beyond the three standard streams, with
 // what they are; the shell lists its own without opening any.
 std::string extra_descriptors() {
-  const RunResult result = run_ok(
-      shell("for f in /proc/$$/fd/*; do n=${f##*/}; "
-            "if [ \"$n\" -gt 2 ]; then printf '%s ' \"$n\"; readlink \"$f\"; fi; done"));
+  const RunResult result =
+      run_ok(shell("for f in /proc/$$/fd/*; do n=${f##*/}; "
+                   "if [ \"$n\" -gt 2 ]; then printf '%s ' \"$n\"; readlink \"$f\"; fi; done"));
   return result.stdout_bytes;
 }
 

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>  // std::snprintf
+#include <cstdio>   // std::snprintf
 #include <cstdlib>  // std::getenv
 #include <functional>
 #include <random>
@@ -32,9 +32,9 @@ std::mt19937_64& thread_generator() {
   thread_local std::mt19937_64 generator = [] {
     std::uint64_t seed = 0;
     if (!seed_from_system(seed)) {
-      seed = static_cast<std::uint64_t>(
-                 std::chrono::steady_clock::now().time_since_epoch().count()) ^
-             std::hash<std::thread::id>{}(std::this_thread::get_id());
+      seed =
+          static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+          std::hash<std::thread::id>{}(std::this_thread::get_id());
     }
     return std::mt19937_64(seed);
   }();
@@ -53,7 +53,9 @@ SandboxHome& SandboxHome::operator=(SandboxHome&& other) noexcept {
   return *this;
 }
 
-SandboxHome::~SandboxHome() { remove(); }
+SandboxHome::~SandboxHome() {
+  remove();
+}
 
 void SandboxHome::remove() {
   if (path_.empty()) return;

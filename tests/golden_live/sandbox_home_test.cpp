@@ -97,12 +97,17 @@ TEST(SettingsText, RewritesBackslashesAndEscapesWhatWouldBreakTheJson) {
     std::string_view tool;
     std::string_view expected;
   } table[] = {
-      {"/usr/local/bin/lark", R"({"env":{"LARK":"/usr/local/bin/lark","LIVE":"/usr/local/bin/lark live"},"hooks":{}})"},
-      {"C:\\build\\lark.exe", R"({"env":{"LARK":"C:/build/lark.exe","LIVE":"C:/build/lark.exe live"},"hooks":{}})"},
+      {"/usr/local/bin/lark",
+       R"({"env":{"LARK":"/usr/local/bin/lark","LIVE":"/usr/local/bin/lark live"},"hooks":{}})"},
+      {"C:\\build\\lark.exe",
+       R"({"env":{"LARK":"C:/build/lark.exe","LIVE":"C:/build/lark.exe live"},"hooks":{}})"},
       {"", R"({"env":{"LARK":"","LIVE":" live"},"hooks":{}})"},
-      {"/o'dd $path/l\xC3\xA4rk", "{\"env\":{\"LARK\":\"/o'dd $path/l\xC3\xA4rk\",\"LIVE\":\"/o'dd $path/l\xC3\xA4rk live\"},\"hooks\":{}}"},
+      {"/o'dd $path/l\xC3\xA4rk",
+       "{\"env\":{\"LARK\":\"/o'dd $path/l\xC3\xA4rk\",\"LIVE\":\"/o'dd $path/l\xC3\xA4rk "
+       "live\"},\"hooks\":{}}"},
       {"/a\"b", R"({"env":{"LARK":"/a\"b","LIVE":"/a\"b live"},"hooks":{}})"},
-      {"/a\nb\x01", R"({"env":{"LARK":"/a\u000ab\u0001","LIVE":"/a\u000ab\u0001 live"},"hooks":{}})"},
+      {"/a\nb\x01",
+       R"({"env":{"LARK":"/a\u000ab\u0001","LIVE":"/a\u000ab\u0001 live"},"hooks":{}})"},
   };
   for (const auto& row : table) EXPECT_EQ(settings_text(row.tool), row.expected) << row.tool;
 }
@@ -131,9 +136,10 @@ TEST(CreateUniqueDir, GivesUpAfterAllAttemptsNamingTheBase) {
   SandboxError error;
   EXPECT_TRUE(create_unique_dir(temp.path(), names, error).empty());
   EXPECT_TRUE(error.names_exhausted);
-  EXPECT_EQ(debug_description(error),
-            "PathError { path: \"" + temp.path().native() +
-                "\", err: Custom { kind: AlreadyExists, error: \"too many temporary files exist\" } }");
+  EXPECT_EQ(
+      debug_description(error),
+      "PathError { path: \"" + temp.path().native() +
+          "\", err: Custom { kind: AlreadyExists, error: \"too many temporary files exist\" } }");
 }
 
 TEST(SandboxHomeCreation, AMissingTempDirFailsAsAnUnexpectedError) {
@@ -143,10 +149,11 @@ TEST(SandboxHomeCreation, AMissingTempDirFailsAsAnUnexpectedError) {
     sandbox_home();
     FAIL() << "no failure raised";
   } catch (const runner::CheckFailure& failure) {
-    EXPECT_EQ(failure.message(),
-              "a required result held an error: PathError { path: \"" +
-                  (temp.path() / "absent").native() +
-                  "\", err: Os { code: 2, kind: NotFound, message: \"No such file or directory\" } }");
+    EXPECT_EQ(
+        failure.message(),
+        "a required result held an error: PathError { path: \"" +
+            (temp.path() / "absent").native() +
+            "\", err: Os { code: 2, kind: NotFound, message: \"No such file or directory\" } }");
   }
 }
 
@@ -161,7 +168,8 @@ TEST(SandboxHomeRelease, RemovesTheTreeButNeverWhatALinkPointsTo) {
     kept = home.path();
     std::filesystem::create_directories(home.path() / ".qzt/deep");
     std::filesystem::create_directory_symlink(outside.path(), home.path() / "link_to_outside");
-    std::filesystem::create_directory_symlink(outside.path(), home.path() / ".qzt/deep/nested_link");
+    std::filesystem::create_directory_symlink(outside.path(),
+                                              home.path() / ".qzt/deep/nested_link");
     std::filesystem::create_symlink(outside.path() / "precious.txt", home.path() / "file_link");
   }
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(kept)));

@@ -16,7 +16,9 @@ constexpr std::string_view kWideWhiteSpace[] = {
     "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80",
 };
 
-bool is_ascii_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_ascii_white_space(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 std::size_t leading_white_space(std::string_view text) {
   if (text.empty()) return 0;
@@ -39,9 +41,13 @@ std::size_t trailing_white_space(std::string_view text) {
 }  // namespace
 
 // The runner reads captured output the same way; one decoder serves both.
-std::string decode_utf8_lossy(std::string_view bytes) { return runner::utf8_lossy(bytes); }
+std::string decode_utf8_lossy(std::string_view bytes) {
+  return runner::utf8_lossy(bytes);
+}
 
-bool is_valid_utf8(std::string_view bytes) { return runner::is_valid_utf8(bytes); }
+bool is_valid_utf8(std::string_view bytes) {
+  return runner::is_valid_utf8(bytes);
+}
 
 std::string_view trim_white_space(std::string_view text) {
   while (std::size_t n = leading_white_space(text)) text.remove_prefix(n);

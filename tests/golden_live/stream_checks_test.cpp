@@ -20,15 +20,23 @@ TEST(DecodeUtf8Lossy, ReplacesEachMaximalIllFormedSubpartOnce) {
   } table[] = {
       {"plain ascii", "plain ascii"},
       {"caf\xC3\xA9 \xE2\x86\x92 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x86\x92 \xF0\x9F\x98\x80"},
-      {"a\xFF" "b", with_fffd("a", 1, "b")},
-      {"a\x80\x80" "b", with_fffd("a", 2, "b")},                // lone continuations: one each
-      {"a\xE2\x82" "b", with_fffd("a", 1, "b")},                // truncated sequence: one
-      {"a\xE2\x82", with_fffd("a", 1, "")},                     // truncated at the end
-      {"\xC0\xAF", with_fffd("", 2, "")},                       // overlong lead never starts one
-      {"\xE0\x80\xAF", with_fffd("", 3, "")},                   // overlong three-byte form
-      {"\xED\xA0\x80", with_fffd("", 3, "")},                   // surrogate
-      {"\xF4\x90\x80\x80", with_fffd("", 4, "")},               // above U+10FFFF
-      {"\xF0\x9F\x98" "x", with_fffd("", 1, "x")},              // three of four bytes
+      {"a\xFF"
+       "b",
+       with_fffd("a", 1, "b")},
+      {"a\x80\x80"
+       "b",
+       with_fffd("a", 2, "b")},  // lone continuations: one each
+      {"a\xE2\x82"
+       "b",
+       with_fffd("a", 1, "b")},                    // truncated sequence: one
+      {"a\xE2\x82", with_fffd("a", 1, "")},        // truncated at the end
+      {"\xC0\xAF", with_fffd("", 2, "")},          // overlong lead never starts one
+      {"\xE0\x80\xAF", with_fffd("", 3, "")},      // overlong three-byte form
+      {"\xED\xA0\x80", with_fffd("", 3, "")},      // surrogate
+      {"\xF4\x90\x80\x80", with_fffd("", 4, "")},  // above U+10FFFF
+      {"\xF0\x9F\x98"
+       "x",
+       with_fffd("", 1, "x")},  // three of four bytes
       {"\xF5\x80", with_fffd("", 2, "")},
   };
   for (const auto& row : table) {
@@ -44,10 +52,18 @@ TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
     std::string_view expected;
   } table[] = {
       {" \t\r\n\v\f2 \r\n", "2"},
-      {"\xC2\xA0\xE2\x80\x83" "1 2\xE3\x80\x80\xC2\x85", "1 2"},  // no-break, em, ideographic, NEL
-      {"\xE2\x80\xA8x\xE2\x80\xA9", "x"},                          // line and paragraph separators
-      {"\xEF\xBB\xBF" "0", "\xEF\xBB\xBF" "0"},                    // a byte-order mark stays
-      {"\xE2\x80\x8B" "0", "\xE2\x80\x8B" "0"},                    // zero-width space is no space
+      {"\xC2\xA0\xE2\x80\x83"
+       "1 2\xE3\x80\x80\xC2\x85",
+       "1 2"},                             // no-break, em, ideographic, NEL
+      {"\xE2\x80\xA8x\xE2\x80\xA9", "x"},  // line and paragraph separators
+      {"\xEF\xBB\xBF"
+       "0",
+       "\xEF\xBB\xBF"
+       "0"},  // a byte-order mark stays
+      {"\xE2\x80\x8B"
+       "0",
+       "\xE2\x80\x8B"
+       "0"},  // zero-width space is no space
       {"   ", ""},
       {"", ""},
   };

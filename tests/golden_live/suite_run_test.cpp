@@ -39,8 +39,8 @@ TEST(SuiteRun, AnotherExitCodeFailsTheCaseWithTheThreeEqualityLines) {
   const SuiteRun run = run_suite(tool, {"golden_list_empty", "--exact"});
   EXPECT_EQ(run.exit, 101);
   EXPECT_NE(run.output.find("panicked at tests/golden_live.cpp:"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find(
-                "\nassertion `left == right` failed: exit code mismatch for list_empty\n  left: 1\n right: 0\n"),
+  EXPECT_NE(run.output.find("\nassertion `left == right` failed: exit code mismatch for "
+                            "list_empty\n  left: 1\n right: 0\n"),
             std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find("1 failed"), std::string::npos) << run.output;
@@ -52,7 +52,8 @@ TEST(SuiteRun, OneChangedLineEndingFailsAtTheGoldenStdoutCheck) {
       bin.path(), "[ \"$1\" = list ] && { printf '0 online live agents\\r\\n'; exit 0; }");
   const SuiteRun run = run_suite(tool, {"golden_list_empty", "--exact"});
   EXPECT_EQ(run.exit, 101);
-  EXPECT_NE(run.output.find("\nassertion `left == right` failed\n  left: [48, 32, "), std::string::npos)
+  EXPECT_NE(run.output.find("\nassertion `left == right` failed\n  left: [48, 32, "),
+            std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find("115, 13, 10]\n right: [48, 32, "), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("D-10 hint"), std::string::npos) << run.output;
@@ -61,12 +62,13 @@ TEST(SuiteRun, OneChangedLineEndingFailsAtTheGoldenStdoutCheck) {
 TEST(SuiteRun, AMissingToolFailsEveryCaseWithItsStartFailure) {
   const SuiteRun run = run_suite("/nonexistent", {});
   EXPECT_EQ(run.exit, 101);
-  const std::string error = ": Os { code: 2, kind: NotFound, message: \"No such file or directory\" }\n";
-  for (const char* start_failure : {
-           "failed to run live.sh list", "failed to run live.sh list-psyches",
-           "failed to run lark live foobar", "context-save failed", "psyche-download failed",
-           "failed to run live.sh psyche-download testid", "failed to run live.sh clear-psyche testid",
-           "failed to run live.sh pulse-wait 10", "pick-spec failed", "pick-spec --resolve failed"}) {
+  const std::string error =
+      ": Os { code: 2, kind: NotFound, message: \"No such file or directory\" }\n";
+  for (const char* start_failure :
+       {"failed to run live.sh list", "failed to run live.sh list-psyches",
+        "failed to run lark live foobar", "context-save failed", "psyche-download failed",
+        "failed to run live.sh psyche-download testid", "failed to run live.sh clear-psyche testid",
+        "failed to run live.sh pulse-wait 10", "pick-spec failed", "pick-spec --resolve failed"}) {
     EXPECT_NE(run.output.find(":\n" + std::string(start_failure) + error), std::string::npos)
         << start_failure;
   }

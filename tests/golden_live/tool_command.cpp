@@ -21,7 +21,8 @@ ToolCommand& ToolCommand::arg(std::string_view argument) {
 }
 
 ToolCommand& ToolCommand::env(std::string_view name, std::string_view value) {
-  auto same_name = std::ranges::find(env_additions_, name, &std::pair<std::string, std::string>::first);
+  auto same_name =
+      std::ranges::find(env_additions_, name, &std::pair<std::string, std::string>::first);
   if (same_name != env_additions_.end()) {
     same_name->second = value;
   } else {

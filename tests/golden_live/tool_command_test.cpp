@@ -21,7 +21,7 @@ TEST(ToolPath, TakesLarkBinaryWhenItIsUtf8EvenEmptyElseTheBuiltInDefault) {
       {" spaced path ", " spaced path "},  // used unchanged, no trimming
       {"", ""},                            // empty still wins over the default
       {"/opt/l\xC3\xA4rk", "/opt/l\xC3\xA4rk"},
-      {"/opt/l\xFFrk", fallback},          // not UTF-8: the default
+      {"/opt/l\xFFrk", fallback},  // not UTF-8: the default
   };
   for (const auto& row : table) {
     const ScopedEnv lark_binary("LARK_BINARY", row.lark_binary);
