@@ -30,17 +30,33 @@ std::string xml_characters(std::string_view bytes) {
   return out;
 }
 
-std::string replace_all(std::string text, std::string_view from, std::string_view to) {
-  std::string out;
-  std::size_t at = 0;
-  for (std::size_t found; (found = text.find(from, at)) != std::string::npos;
-       at = found + from.size()) {
-    out.append(text, at, found - at);
-    out += to;
+// Writes text as CDATA sections with line breaks as references between them.
+// Only the sections this writer opens are ever closed or left out, so text
+// that itself holds "<![CDATA[" or "]]>" reads back as it was.
+class CdataWriter {
+ public:
+  void character(char c) { section_ += c; }
+  // Ends the open section, leaving it out when it holds nothing.
+  void close_section() {
+    if (section_.empty()) return;
+    out_ += "<![CDATA[";
+    out_ += section_;
+    out_ += "]]>";
+    section_.clear();
   }
-  out.append(text, at);
-  return out;
-}
+  void reference(std::string_view reference) {
+    close_section();
+    out_ += reference;
+  }
+  std::string finish() {
+    close_section();
+    return std::move(out_);
+  }
+
+ private:
+  std::string out_;
+  std::string section_;
+};
 
 }  // namespace
 
@@ -77,16 +93,32 @@ std::string xml_attribute(std::string_view text) {
 }
 
 std::string xml_cdata(std::string_view output) {
-  std::string text = xml_characters(output);
-  text = replace_all(std::move(text), "]]>", "]]]]><![CDATA[>");
-  text = replace_all(std::move(text), "<?", "<]]><![CDATA[?");
-  text = replace_all(std::move(text), "\n", "]]>&#xA;<![CDATA[");
-  // A carriage return is a line break too, and parsers would turn it into a
-  // line feed inside CDATA: it goes between sections like the line feed.
-  text = replace_all(std::move(text), "\r", "]]>&#xD;<![CDATA[");
-  // Empty sections are pruned from the wrapped whole, so output that starts
-  // or ends with a line break leaves no empty section at that end either.
-  return replace_all("<![CDATA[" + text + "]]>", "<![CDATA[]]>", "");
+  const std::string text = xml_characters(output);
+  CdataWriter writer;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 3, "]]>") == 0) {
+      // "]]" ends one section and ">" starts the next.
+      writer.character(']');
+      writer.character(']');
+      writer.close_section();
+      writer.character('>');
+      i += 2;
+    } else if (text.compare(i, 2, "<?") == 0) {
+      writer.character('<');
+      writer.close_section();
+      writer.character('?');
+      i += 1;
+    } else if (text[i] == '\n') {
+      writer.reference("&#xA;");
+    } else if (text[i] == '\r') {
+      // A carriage return is a line break too, and parsers would turn it into
+      // a line feed inside CDATA: it goes between sections like the line feed.
+      writer.reference("&#xD;");
+    } else {
+      writer.character(text[i]);
+    }
+  }
+  return writer.finish();
 }
 
 }  // namespace runner

@@ -14,7 +14,9 @@ std::string xml_attribute(std::string_view text);
 
 /// Captured output as CDATA sections: decoded and cleaned like an attribute,
 /// then split so that neither "]]>" nor "<?" stands inside a section and every
-/// line break stands between sections as a character reference.
+/// line break stands between sections as a character reference. No empty
+/// section is written. An XML reader reads the result back as exactly the
+/// cleaned text, whatever markup the output itself holds.
 std::string xml_cdata(std::string_view output);
 
 }  // namespace runner

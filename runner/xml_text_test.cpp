@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace runner {
 namespace {
 
@@ -55,8 +58,43 @@ TEST(XmlCdataTest, SplitsSectionsAroundWhatCannotStandInside) {
       {"crlf\r\nend"sv, "<![CDATA[crlf]]>&#xD;&#xA;<![CDATA[end]]>"sv},
       {"tab\tkept"sv, "<![CDATA[tab\tkept]]>"sv},
       {"bell\x07 \xC3"sv, "<![CDATA[bell\xEF\xBF\xBD \xEF\xBF\xBD]]>"sv},
+      // Markup of the output's own is text: only the writer's sections go.
+      {"a<![CDATA[\nb"sv, "<![CDATA[a<![CDATA[]]>&#xA;<![CDATA[b]]>"sv},
+      {"ends <![CDATA["sv, "<![CDATA[ends <![CDATA[]]>"sv},
+      {"<![CDATA[]]>"sv, "<![CDATA[<![CDATA[]]]]><![CDATA[>]]>"sv},
   };
   for (const TextCase& c : cases) EXPECT_EQ(xml_cdata(c.input), c.written) << c.input;
+}
+
+// What an XML reader makes of a run of CDATA sections and line-break
+// references; nothing when anything else stands between them.
+std::optional<std::string> read_cdata(std::string_view written) {
+  std::string text;
+  while (!written.empty()) {
+    if (written.starts_with("&#xA;") || written.starts_with("&#xD;")) {
+      text += written[3] == 'A' ? '\n' : '\r';
+      written.remove_prefix(5);
+    } else if (written.starts_with("<![CDATA[")) {
+      written.remove_prefix(9);
+      const auto end = written.find("]]>");
+      if (end == std::string_view::npos) return std::nullopt;
+      text += written.substr(0, end);
+      written.remove_prefix(end + 3);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return text;
+}
+
+TEST(XmlCdataTest, ReadsBackAsTheOutputWhateverMarkupItHolds) {
+  const std::string_view outputs[] = {
+      "a<![CDATA[\nb"sv,    "text ends <![CDATA["sv, "<![CDATA[]]>"sv,
+      "<![CDATA[\n]]>\n"sv, "]]><![CDATA[<?\r\n"sv,  "<<??]]]]>>>\n\n<![CDATA[<![CDATA["sv,
+  };
+  for (const std::string_view output : outputs) {
+    EXPECT_EQ(read_cdata(xml_cdata(output)), std::string(output)) << xml_cdata(output);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "runner/approval/markup_output.hpp"
+#include "runner/junit_report.hpp"
+#include "runner/report_test_output.hpp"
 #include "test_support/scoped_temp_dir.hpp"
 
 namespace runner::approval {
@@ -131,6 +133,36 @@ TEST(JunitConsumerTest, ParserReadsBackWhatTheCasesPrinted) {
   const std::string document = read_file(report);
   EXPECT_NE(document.find(R"(failures="1" tests="3" skipped="1" >)"), std::string::npos)
       << document;
+}
+
+// Output that itself opens a CDATA section must neither swallow the cases
+// after it nor read back changed.
+TEST(JunitConsumerTest, OutputHoldingSectionMarkupHidesNoCase) {
+  const CaseDescriptor opens = testing::plain_case("opens_a_section");
+  const CaseDescriptor splits = testing::plain_case("splits_a_section");
+  const std::string_view opens_output = "opens <![CDATA[\n";
+  const std::string_view splits_output = "a<![CDATA[\nb";
+  testing::StringOutput output;
+  JunitReport report(output, ReportSetup{}, RunOptions{});
+  RunTally tally;
+  report.on_run_start(2, std::nullopt);
+  report.on_case_result(CompletedCase{0, &opens, Failed{}, std::nullopt, std::string(opens_output)},
+                        tally);
+  report.on_case_result(
+      CompletedCase{1, &splits, Failed{}, std::nullopt, std::string(splits_output)}, tally);
+  tally.total = 2;
+  tally.failed = 2;
+  report.on_run_finish(tally);
+
+  ScratchDirectory scratch;
+  const std::string document = output.take();
+  const fs::path report_file = scratch.write("report.xml", document);
+  const CommandResult check = run_command(
+      {"python3", kJunitConsumer, report_file.string(), "--output", std::string(opens.name),
+       scratch.write("opens.txt", opens_output).string(), "--output", std::string(splits.name),
+       scratch.write("splits.txt", splits_output).string()},
+      scratch);
+  EXPECT_EQ(check.status, 0) << check.output << document;
 }
 
 TEST(JsonConsumerTest, EveryLineParsesAndTheFinishAgreesWithTheRun) {
