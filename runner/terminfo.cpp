@@ -8,9 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-// From libtinfo. Its header <term.h> is not included: it defines every
-// capability name (max_colors, set_a_foreground...) as a macro.
-extern "C" char* tiparm(const char* capability, ...);
+#include "runner/terminfo_expand.hpp"
 
 namespace runner {
 namespace {
@@ -153,10 +151,10 @@ std::string without_padding(std::string_view text) {
 }
 
 std::optional<std::string> expand(const std::string& capability, int parameter) {
-  // tiparm keeps its result in a buffer of its own; copy it out at once.
-  const char* expanded = tiparm(capability.c_str(), parameter);
-  if (expanded == nullptr) return std::nullopt;
-  return without_padding(expanded);
+  const int parameters[] = {parameter};
+  const auto expanded = expand_capability(capability, parameters);
+  if (!expanded) return std::nullopt;
+  return without_padding(*expanded);
 }
 
 // "setf" numbers colours blue 1, green 2, red 4; the report asks in ANSI order.
@@ -314,12 +312,32 @@ std::optional<TerminalDescription> find_terminal_description(const EnvironmentLo
   const auto term = environment("TERM");
   if (!term) return std::nullopt;
   if (auto file = find_terminfo_file(*term, terminfo_directories(environment))) {
-    if (auto description = load_terminfo(*file, nullptr)) return description;
+    auto description = load_terminfo(*file, nullptr);
+    if (description && colors_expand(*description)) return description;
   }
   if (environment("MSYSCON") == std::optional<std::string>("mintty.exe")) {
     return mintty_description();
   }
   return std::nullopt;
+}
+
+bool colors_expand(const TerminalDescription& description) {
+  const int zero[] = {0};
+  for (const auto* reset : {&description.exit_attribute_mode, &description.orig_pair}) {
+    if (*reset && !expand_capability(**reset, zero)) return false;
+  }
+  // Every colour the report uses, in both numberings.
+  for (const int number : {1, 2, 3, 6}) {
+    const int ansi[] = {number};
+    const int older[] = {older_color_number(number)};
+    if (description.set_a_foreground && !expand_capability(*description.set_a_foreground, ansi)) {
+      return false;
+    }
+    if (description.set_foreground && !expand_capability(*description.set_foreground, older)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::optional<std::string> foreground_sequence(const TerminalDescription& description, int number) {

@@ -52,8 +52,14 @@ std::optional<TerminalDescription> load_terminfo(const std::filesystem::path& fi
 /// nothing known and `MSYSCON` says mintty.
 TerminalDescription mintty_description();
 
+/// Whether every colour and reset sequence the report could ask of
+/// `description` expands. One that does not marks a broken or hostile
+/// description, which is then not used at all.
+bool colors_expand(const TerminalDescription& description);
+
 /// The description for standard output's terminal: `TERM` looked up in the
-/// databases, else the mintty description, else nothing.
+/// databases, else the mintty description, else nothing. A description that
+/// cannot be read or whose colours do not expand counts as not found.
 std::optional<TerminalDescription> find_terminal_description(const EnvironmentLookup& environment);
 
 /// The sequence that sets foreground colour `number` (0..7 in ANSI order:

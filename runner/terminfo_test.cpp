@@ -241,6 +241,10 @@ TEST_F(CompiledDescriptionTest, TerminalDescriptionFromTheEnvironment) {
   compile_description(dir_.path(), "tstenv", "colors#16, setaf=\\E[9%p1%dm, sgr0=\\E[0m,");
   const fs::path broken = dir_.path() / "t" / "tstbroken";
   std::ofstream(broken) << "not a description";
+  // Hostile or broken capabilities: a string where a number is passed, and
+  // a reset that pops a parameter nobody pushed.
+  compile_description(dir_.path(), "tststring", "colors#8, setaf=\\E[3%p1%sm, sgr0=\\E[0m,");
+  compile_description(dir_.path(), "tstpop", "colors#8, setaf=\\E[3%p1%dm, sgr0=\\E[%dm,");
   const std::string dirs = dir_.path().string();
 
   struct Row {
@@ -265,6 +269,11 @@ TEST_F(CompiledDescriptionTest, TerminalDescriptionFromTheEnvironment) {
        {{"TERM", "tstbroken"}, {"TERMINFO_DIRS", dirs}, {"MSYSCON", "mintty.exe"}},
        "\x1b[31m"},
       {"unreadable description", {{"TERM", "tstbroken"}, {"TERMINFO_DIRS", dirs}}, std::nullopt},
+      {"colour wanting a string", {{"TERM", "tststring"}, {"TERMINFO", dirs}}, std::nullopt},
+      {"colour wanting a string under mintty",
+       {{"TERM", "tststring"}, {"TERMINFO", dirs}, {"MSYSCON", "mintty.exe"}},
+       "\x1b[31m"},
+      {"reset popping nothing", {{"TERM", "tstpop"}, {"TERMINFO_DIRS", dirs}}, std::nullopt},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
