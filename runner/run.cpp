@@ -136,7 +136,8 @@ void runner_main(const std::vector<std::string>& arguments,
   if (!options.no_capture) hook.emplace();
   RunStatus status;
   try {
-    status = run_console(options, registry, *open_console_output());
+    status = run_console(options, registry,
+                         *open_console_output(use_color(options), process_environment()));
   } catch (const RunStop& stop) {
     stop_with(stop.what(), true);
   } catch (const std::system_error& error) {

@@ -37,9 +37,12 @@ class TerminalOutput : public ConsoleOutput {
   std::optional<std::string> red_, green_, yellow_, cyan_, reset_;
 };
 
-/// The report's output on standard output as it was before capture: a
-/// terminal object when standard output has a colour facility, else plain.
-std::unique_ptr<ReportOutput> open_console_output();
+/// The report's output on standard output as it was before capture. When
+/// `colored`, a terminal object if `environment` leads to a usable terminal
+/// description; otherwise plain. Not `colored`, it is plain at once: no
+/// terminal description is looked up or read.
+std::unique_ptr<ReportOutput> open_console_output(bool colored,
+                                                  const EnvironmentLookup& environment);
 
 /// Whether standard output is a terminal (on Windows also an MSYS or Cygwin
 /// pseudo-terminal pipe; that check lives in the Windows build only).

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 namespace runner {
 namespace {
@@ -81,6 +83,23 @@ TEST(TerminalOutput, TooFewColoursLeaveTheWordPlain) {
   EXPECT_FALSE(output.set_color(Color::yellow));
   EXPECT_FALSE(output.set_color(Color::cyan));
   EXPECT_EQ(contents(file.get()), "\x1b[32m");
+}
+
+// Colour off, the report must not depend on whatever TERM points at: no
+// description is looked up, let alone read or expanded.
+TEST(OpenConsoleOutput, WithoutColourLooksUpNoDescription) {
+  std::vector<std::string> asked;
+  const EnvironmentLookup recording = [&asked](const char* name) -> std::optional<std::string> {
+    asked.emplace_back(name);
+    return std::nullopt;
+  };
+  const auto plain = open_console_output(false, recording);
+  EXPECT_EQ(asked, std::vector<std::string>{});
+  EXPECT_FALSE(plain->set_color(Color::red));
+
+  open_console_output(true, recording);
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "TERM"), asked.end())
+      << "with colour on, TERM names the description";
 }
 
 }  // namespace

@@ -121,6 +121,18 @@ const ApprovalRow kRows[] = {
                      {"TERM", "approval-unknown"},
                      {"TERMINFO_DIRS", "/nonexistent"},
                      {"MSYSCON", "mintty.exe"}}},
+    // A terminal description whose colour wants a string where a number is
+    // passed: the words stay plain, whether colour is asked for or not.
+    {.name = "pretty_hostile_terminal",
+     .arguments = {"--color", "always", "pass_quietly", "fail_check"},
+     .environment = {{"RUNNER_THREADS", "1"},
+                     {"TERM", "hostile"},
+                     {"TERMINFO", std::string(APPROVED_DIR) + "/../terminfo"}}},
+    {.name = "pretty_hostile_terminal_no_color",
+     .arguments = {"--color", "never", "pass_quietly", "fail_check"},
+     .environment = {{"RUNNER_THREADS", "1"},
+                     {"TERM", "hostile"},
+                     {"TERMINFO", std::string(APPROVED_DIR) + "/../terminfo"}}},
     // Case output goes straight to the streams: no block in the failures section.
     {.name = "pretty_no_capture",
      .arguments = {"--no-capture", "print_and_fail", "pass_quietly"},
