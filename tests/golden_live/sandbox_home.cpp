@@ -14,6 +14,7 @@
 
 #include "tests/golden_live/fixture_files.hpp"
 #include "tests/golden_live/tool_command.hpp"
+#include "tests/golden_live/tree_removal.hpp"
 
 namespace golden_live {
 namespace {
@@ -59,9 +60,7 @@ SandboxHome::~SandboxHome() {
 
 void SandboxHome::remove() {
   if (path_.empty()) return;
-  // remove_all removes a symbolic link itself, never what it points to.
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  remove_tree(path_);
   path_.clear();
 }
 

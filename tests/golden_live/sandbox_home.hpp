@@ -11,8 +11,9 @@
 namespace golden_live {
 
 /// Owns one sandbox directory and removes it, with everything in it, when it
-/// goes. Removal never follows a symbolic link out of the tree, and its errors
-/// are ignored: releasing a sandbox never fails. Movable, not copyable.
+/// goes (`remove_tree`: read-only directories the tool made are removed too,
+/// and no symbolic link is followed out of the tree). Removal errors are
+/// ignored: releasing a sandbox never fails. Movable, not copyable.
 class SandboxHome {
  public:
   explicit SandboxHome(std::filesystem::path path) : path_(std::move(path)) {}

@@ -1,0 +1,20 @@
+#pragma once
+/// Removing a directory tree that the tool under test has written into.
+
+#include <filesystem>
+
+namespace golden_live {
+
+/// Removes `path` and everything below it, as far as the system allows, and
+/// reports nothing: a release never fails.
+///
+/// A directory inside the tree that its owner may not write into, read or
+/// enter (the tool made it read-only) gets the owner's read, write and search
+/// permission back before its entries are removed. Symbolic links are removed
+/// as links: the walk never follows one, so nothing outside the tree is read,
+/// changed or removed, even when a link is put in place of a directory while
+/// the walk runs. The walk keeps its own stack, so a deep tree costs heap,
+/// not the calling thread's stack; it holds one open descriptor per level.
+void remove_tree(const std::filesystem::path& path) noexcept;
+
+}  // namespace golden_live
