@@ -1,6 +1,7 @@
 #include "tests/golden_live/process.hpp"
 
 #include <fcntl.h>     // O_CLOEXEC
+#include <poll.h>      // poll
 #include <signal.h>    // sigset_t
 #include <spawn.h>     // posix_spawnp
 #include <sys/wait.h>  // waitpid
@@ -9,10 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "tests/golden_live/child_process.hpp"
 #include "tests/golden_live/unique_fd.hpp"
 
 extern char** environ;
@@ -75,8 +78,8 @@ int reset_signals(SpawnAttributes& attributes) {
   sigdelset(&all, SIGSTOP);
   if (int rc = ::posix_spawnattr_setsigmask(attributes.get(), &none)) return rc;
   if (int rc = ::posix_spawnattr_setsigdefault(attributes.get(), &all)) return rc;
-  return ::posix_spawnattr_setflags(attributes.get(),
-                                    POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  return ::posix_spawnattr_setflags(
+      attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 }
 
 // The suite's environment with the command's additions laid over it; the
@@ -102,25 +105,38 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
   return pointers;
 }
 
-// What one reader thread owns. Shared with the thread so that a reader left
-// running after a failed wait still has its descriptor and buffer.
+// What one reader thread owns. Shared with the thread so that the reader
+// keeps its descriptor and buffer for as long as it runs.
 struct StreamReader {
   UniqueFd fd;
   std::string bytes;
+  std::promise<void> done;
 
-  void drain() {
-    char buffer[65536];
+  // Reads to the end of the stream or until `stop_fd` polls readable,
+  // whichever comes first; what was read by then is kept. The buffer grows
+  // on the heap: a case thread's stack may be small.
+  void drain(int stop_fd) {
+    constexpr std::size_t kChunk = 65536;
+    pollfd entries[2] = {{fd.get(), POLLIN, 0}, {stop_fd, POLLIN, 0}};
     for (;;) {
-      const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
-      if (count == 0) break;
-      if (count < 0) {
+      if (::poll(entries, 2, -1) < 0) {
         if (errno == EINTR) continue;
+        bytes.clear();
+        break;
+      }
+      if (entries[1].revents != 0) break;  // told to stop
+      const std::size_t old_size = bytes.size();
+      bytes.resize(old_size + kChunk);
+      const ssize_t count = ::read(fd.get(), bytes.data() + old_size, kChunk);
+      bytes.resize(old_size + static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+      if (count == 0) break;
+      if (count < 0 && errno != EINTR) {
         bytes.clear();  // a failed stream counts as empty
         break;
       }
-      bytes.append(buffer, static_cast<std::size_t>(count));
     }
     fd.reset();
+    done.set_value();
   }
 };
 
@@ -142,6 +158,9 @@ std::error_code spawn_child(const ToolCommand& command, ChildPipes& pipes, pid_t
   }
   SpawnAttributes attributes;
   if (rc == 0) rc = reset_signals(attributes);
+  // A group of its own: one signal then reaches the tool and every process
+  // it started, and a terminal's Ctrl-C reaches only the suite.
+  if (rc == 0) rc = ::posix_spawnattr_setpgroup(attributes.get(), 0);
   if (rc != 0) return os_error(rc);
 
   std::vector<std::string> argument_texts{command.program()};
@@ -154,13 +173,6 @@ std::error_code spawn_child(const ToolCommand& command, ChildPipes& pipes, pid_t
   return rc == 0 ? std::error_code() : os_error(rc);
 }
 
-std::error_code wait_for(pid_t pid, int& status) {
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return os_error(errno);
-  }
-  return {};
-}
-
 }  // namespace
 
 std::int32_t exit_code(const RunResult& result) {
@@ -168,10 +180,18 @@ std::int32_t exit_code(const RunResult& result) {
 }
 
 RunResult run_captured(const ToolCommand& command, std::error_code& error) {
+  return run_captured(command, RunLimits{}, error);
+}
+
+RunResult run_captured(const ToolCommand& command, const RunLimits& limits,
+                       std::error_code& error) {
+  const auto started = ChildProcess::Clock::now();
   ChildPipes pipes;
+  Pipe stop;  // written once: the readers stop where they are
   error = make_pipe(pipes.input);
   if (!error) error = make_pipe(pipes.output);
   if (!error) error = make_pipe(pipes.errors);
+  if (!error) error = make_pipe(stop);
   if (error) return {};
   pid_t pid = 0;
   error = spawn_child(command, pipes, pid);
@@ -182,36 +202,63 @@ RunResult run_captured(const ToolCommand& command, std::error_code& error) {
   pipes.errors.write_end.reset();
   pipes.input.write_end.reset();  // the tool reads end of file at once
   if (error) return {};
+  // From here on every way out kills what is left of the group and reaps
+  // the child.
+  ChildProcess child(pid);
 
-  auto output = std::make_shared<StreamReader>(StreamReader{std::move(pipes.output.read_end), {}});
-  auto errors = std::make_shared<StreamReader>(StreamReader{std::move(pipes.errors.read_end), {}});
+  auto output = std::make_shared<StreamReader>();
+  output->fd = std::move(pipes.output.read_end);
+  auto errors = std::make_shared<StreamReader>();
+  errors->fd = std::move(pipes.errors.read_end);
+  std::future<void> output_done = output->done.get_future();
+  std::future<void> errors_done = errors->done.get_future();
+  const int stop_fd = stop.read_end.get();
   std::thread output_thread;
   std::thread errors_thread;
-  try {
-    output_thread = std::thread([output] { output->drain(); });
-    errors_thread = std::thread([errors] { errors->drain(); });
-  } catch (const std::system_error& refused) {
-    // Without its readers the child may block on a full pipe: let it see a
-    // broken pipe instead, then reap it.
-    if (!output_thread.joinable()) output->fd.reset();
-    errors->fd.reset();
-    int ignored = 0;
-    (void)wait_for(pid, ignored);
+  const auto stop_readers = [&] {
+    const char byte = 1;
+    while (::write(stop.write_end.get(), &byte, 1) < 0 && errno == EINTR) {
+    }
     if (output_thread.joinable()) output_thread.join();
+    if (errors_thread.joinable()) errors_thread.join();
+  };
+  try {
+    output_thread = std::thread([output, stop_fd] { output->drain(stop_fd); });
+    errors_thread = std::thread([errors, stop_fd] { errors->drain(stop_fd); });
+  } catch (const std::system_error& refused) {
+    child.kill_group();
+    stop_readers();
     error = refused.code();
     return {};
   }
 
-  RunResult result;
-  error = wait_for(pid, result.wait_status);
+  std::optional<ChildProcess::Clock::time_point> deadline;
+  if (limits.time_limit) deadline = started + *limits.time_limit;
+  const int cancel_fd = limits.cancellation ? limits.cancellation->fd() : -1;
+  switch (child.wait_exit(deadline, cancel_fd, error)) {
+    case ChildProcess::Wait::exited:
+      break;
+    case ChildProcess::Wait::timed_out:
+      error = std::error_code(ETIMEDOUT, std::system_category());
+      break;
+    case ChildProcess::Wait::cancelled:
+      error = std::error_code(ECANCELED, std::system_category());
+      break;
+  }
   if (error) {
-    // The readers end on their own once every writer has gone.
-    output_thread.detach();
-    errors_thread.detach();
+    child.end_group();
+    stop_readers();
     return {};
   }
-  output_thread.join();
-  errors_thread.join();
+  // The tool has exited; whatever still holds its output open gets a short
+  // grace to finish, then the case goes on with what was read.
+  const auto grace_end = ChildProcess::Clock::now() + kStrayOutputGrace;
+  output_done.wait_until(grace_end);
+  errors_done.wait_until(grace_end);
+  stop_readers();
+  child.kill_group();
+  RunResult result;
+  result.wait_status = child.reap();
   result.stdout_bytes = std::move(output->bytes);
   result.stderr_bytes = std::move(errors->bytes);
   return result;

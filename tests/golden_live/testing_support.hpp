@@ -2,18 +2,22 @@
 /// Helpers for the suite's own tests: a scoped temporary directory, a scoped
 /// environment variable, and fake tools written as shell scripts.
 
+#include <signal.h>    // kill
 #include <stdlib.h>    // mkdtemp, setenv, unsetenv
 #include <sys/stat.h>  // chmod
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "tests/golden_live/fixture_files.hpp"
@@ -88,6 +92,30 @@ inline std::vector<std::string> entries_of(const std::filesystem::path& director
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+/// The process ids written, separated by white space, into `file`.
+inline std::vector<pid_t> pids_in(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::vector<pid_t> pids;
+  for (pid_t pid = 0; in >> pid;) pids.push_back(pid);
+  return pids;
+}
+
+/// True when process `pid` is gone, or a zombie left for init to reap,
+/// within five seconds.
+inline bool process_gone(pid_t pid) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  do {
+    if (::kill(pid, 0) != 0) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto state_at = line.rfind(") ");
+    if (state_at != std::string::npos && line.compare(state_at + 2, 1, "Z") == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < give_up);
+  return false;
 }
 
 }  // namespace golden_live::test_support
