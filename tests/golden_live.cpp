@@ -4,8 +4,10 @@
 // command, run, golden store) lives in golden_live/.
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "json/json_reader.hpp"
@@ -19,6 +21,7 @@
 #include "tests/golden_live/pick_spec_run.hpp"
 #include "tests/golden_live/sandbox_home.hpp"
 #include "tests/golden_live/stream_checks.hpp"
+#include "tests/golden_live/tool_time_limit.hpp"
 
 using golden_live::check_contains;
 using golden_live::check_golden_exit_code;
@@ -34,6 +37,11 @@ using runner::check_eq;
 // entry.
 #ifndef GOLDEN_LIVE_WITHOUT_ENTRY
 int main(int argc, char** argv) {
+  const auto time_limit = golden_live::tool_time_limit();
+  if (const auto* bad = std::get_if<golden_live::ToolTimeLimitError>(&time_limit)) {
+    std::fprintf(stderr, "%s\n", bad->message.c_str());
+    return 101;
+  }
   runner::runner_main({argv, argv + argc}, runner::registered_cases());
   return 0;
 }

@@ -1,9 +1,12 @@
 #include "tests/golden_live/live_run.hpp"
 
+#include <cerrno>
 #include <string>
+#include <variant>
 
 #include "tests/golden_live/golden_store.hpp"
 #include "tests/golden_live/tool_command.hpp"
+#include "tests/golden_live/tool_time_limit.hpp"
 
 namespace golden_live {
 
@@ -12,10 +15,18 @@ RunResult run_live(const SandboxHome& home, const LiveInvocation& invocation,
   ToolCommand command = live_command(home.path());
   if (invocation.working_dir) command.current_dir(*invocation.working_dir);
   for (std::string_view argument : invocation.args) command.arg(argument);
+  // A bad setting stopped the suite before any case ran.
+  const auto time_limit = std::get<std::optional<ToolTimeLimit>>(tool_time_limit());
+  RunLimits limits;
+  if (time_limit) limits.time_limit = time_limit->limit;
   std::error_code error;
-  RunResult result = run_captured(command, error);
-  if (error)
-    runner::fail_with_error(invocation.start_failure, runner::debug_description(error), where);
+  RunResult result = run_captured(command, limits, error);
+  if (error) {
+    const bool timed_out = time_limit && error.value() == ETIMEDOUT;
+    runner::fail_with_error(
+        invocation.start_failure,
+        timed_out ? timed_out_description(*time_limit) : runner::debug_description(error), where);
+  }
   return result;
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "tests/golden_live/fake_lark.hpp"
 #include "tests/golden_live/process.hpp"
 #include "tests/golden_live/testing_support.hpp"
@@ -19,13 +21,17 @@ struct SuiteRun {
   std::string output;
 };
 
-// Runs the suite with `tool` as LARK_BINARY and a temporary directory of its
-// own, which must be empty again afterwards.
-SuiteRun run_suite(const std::string& tool, std::vector<std::string> arguments) {
+using Settings = std::vector<std::pair<std::string, std::string>>;
+
+// Runs the suite with `tool` as LARK_BINARY, `settings` in its environment
+// and a temporary directory of its own, which must be empty again afterwards.
+SuiteRun run_suite(const std::string& tool, std::vector<std::string> arguments,
+                   const Settings& settings = {}) {
   const ScopedTempDir temp;
   ToolCommand command(GOLDEN_LIVE_EXECUTABLE);
   for (const std::string& argument : arguments) command.arg(argument);
   command.env("LARK_BINARY", tool).env("TMPDIR", temp.path().native()).env("RUNNER_NOCAPTURE", "0");
+  for (const auto& [name, value] : settings) command.env(name, value);
   std::error_code error;
   const RunResult result = run_captured(command, error);
   EXPECT_FALSE(error) << error.message();
@@ -103,6 +109,37 @@ TEST(SuiteRun, LinksAToolPlantsToAnOutsideDirectoryLeaveItsContentIntact) {
   EXPECT_EQ(run.exit, 0) << run.output;
   EXPECT_EQ(entries_of(outside.path()), (std::vector<std::string>{"nested", "precious"}));
   EXPECT_EQ(entries_of(outside.path() / "nested"), std::vector<std::string>{"deeper"});
+}
+
+TEST(SuiteRun, AToolPastTheTimeLimitFailsItsCaseAsAStartFailureAndLeavesNothing) {
+  const ScopedTempDir bin;
+  const std::filesystem::path pids = bin.path() / "pids";
+  const auto tool = write_fake_lark(
+      bin.path(), "sleep 60 & echo $$ $! > '" + pids.native() + "'; while :; do sleep 1; done");
+  const auto start = std::chrono::steady_clock::now();
+  const SuiteRun run =
+      run_suite(tool, {"golden_list_empty", "--exact"}, {{"GOLDEN_LIVE_TOOL_TIMEOUT", "1"}});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  EXPECT_EQ(run.exit, 101);
+  EXPECT_NE(run.output.find(":\nfailed to run live.sh list: Custom { kind: TimedOut, error: \"the "
+                            "tool did not exit within 1 s (GOLDEN_LIVE_TOOL_TIMEOUT) and was "
+                            "ended\" }\n"),
+            std::string::npos)
+      << run.output;
+  const std::vector<pid_t> started = test_support::pids_in(pids);
+  EXPECT_EQ(started.size(), 2u);
+  for (pid_t pid : started) EXPECT_TRUE(test_support::process_gone(pid)) << pid;
+}
+
+TEST(SuiteRun, ABadTimeLimitStopsTheSuiteBeforeAnyCase) {
+  for (const char* value : {"abc", "0", "-1", "1s", "1e3", ".5", "5.", "1000001"}) {
+    const SuiteRun run = run_suite("/nonexistent", {}, {{"GOLDEN_LIVE_TOOL_TIMEOUT", value}});
+    EXPECT_EQ(run.exit, 101) << value;
+    EXPECT_EQ(run.output,
+              "error: GOLDEN_LIVE_TOOL_TIMEOUT must be a positive number of seconds of at most "
+              "1000000, got \"" +
+                  std::string(value) + "\"\n");
+  }
 }
 
 }  // namespace
