@@ -3,6 +3,7 @@
 #include <fcntl.h>   // open
 #include <unistd.h>  // read, write
 
+#include <algorithm>
 #include <cerrno>
 
 #include "tests/golden_live/stream_checks.hpp"
@@ -24,17 +25,20 @@ std::string read_bytes(const std::filesystem::path& path, std::error_code& error
     error = last_error();
     return {};
   }
+  // Read straight into the heap: a case thread's stack may be small.
+  constexpr std::size_t kChunk = 65536;
   std::string content;
-  char buffer[65536];
   for (;;) {
-    const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+    const std::size_t old_size = content.size();
+    content.resize(old_size + kChunk);
+    const ssize_t count = ::read(file.get(), content.data() + old_size, kChunk);
+    content.resize(old_size + static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
     if (count == 0) return content;
     if (count < 0) {
       if (errno == EINTR) continue;
       error = last_error();
       return {};
     }
-    content.append(buffer, static_cast<std::size_t>(count));
   }
 }
 
