@@ -6,8 +6,10 @@
 namespace runner {
 namespace {
 
+// Read as UTF-8 first: a note quotes the case's own failure message, and a
+// byte that is not UTF-8 would make the line unreadable as JSON.
 std::string quoted(std::string_view text) {
-  return '"' + json_escape(text) + '"';
+  return '"' + json_escape(utf8_lossy(text)) + '"';
 }
 
 // The event word and the trailing member, if any, of a case result.
@@ -60,7 +62,7 @@ std::string json_result_line(const CompletedCase& completed, bool show_output) {
   if (completed.duration) line += R"(, "exec_time": )" + plain_seconds(*completed.duration);
   const bool passed = std::holds_alternative<Passed>(completed.verdict);
   if (!completed.output.empty() && (show_output || !passed)) {
-    line += R"(, "stdout": )" + quoted(utf8_lossy(completed.output));
+    line += R"(, "stdout": )" + quoted(completed.output);
   }
   line += std::visit(ResultExtra{descriptor}, completed.verdict);
   return line + " }";

@@ -90,6 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "caf\xC3\xA9 \xFF\x01", false,
                    "{ \"type\": \"test\", \"name\": \"golden_list_empty\", \"event\": \"failed\", "
                    "\"stdout\": \"caf\xC3\xA9 \xEF\xBF\xBD\\u0001\" }"},
+        // A note quotes the case's failure message, which may hold any bytes.
+        ResultCase{"note is read as UTF-8", &kPlain, FailedWithNote{"panic message: \"\xFE\xC3\""},
+                   std::nullopt, "", false,
+                   "{ \"type\": \"test\", \"name\": \"golden_list_empty\", \"event\": \"failed\", "
+                   "\"message\": \"panic message: \\\"\xEF\xBF\xBD\xEF\xBF\xBD\\\"\" }"},
         ResultCase{
             "benchmark with rate", &kPlain, Measured{BenchSamples{1234.5, 20, 99999, 12.25}},
             std::nullopt, "", false,
