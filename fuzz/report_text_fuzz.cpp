@@ -1,0 +1,126 @@
+// What a case printed, and a failure note, as any bytes: the JUnit document
+// the report writes is well-formed XML on one line whose consumer reads back
+// exactly the decoded text, and every JSON event line is one JSON object
+// whose "stdout" and "message" read back exactly the decoded text.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>  // std::abort
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "fuzz/xml_reader.hpp"
+#include "json/json_reader.hpp"
+#include "runner/json_report.hpp"
+#include "runner/junit_report.hpp"
+#include "runner/utf8_text.hpp"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+class StringOutput : public runner::ReportOutput {
+ public:
+  void write(std::string_view text) override { text_ += text; }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// The decoded text with what XML 1.0 cannot carry (control characters other
+// than tab, line feed and carriage return; U+FFFE and U+FFFF) as U+FFFD.
+std::string xml_text(std::string_view bytes) {
+  const std::string text = runner::utf8_lossy(bytes);
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool control = byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+    const bool non_character = text.compare(i, 2, "\xEF\xBF") == 0 && i + 2 < text.size() &&
+                               (text[i + 2] == '\xBE' || text[i + 2] == '\xBF');
+    if (control || non_character) {
+      out += "\xEF\xBF\xBD";
+      if (non_character) i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+const runner::CaseDescriptor kCase = [] {
+  runner::CaseDescriptor descriptor;
+  descriptor.name = "fuzzed_case";
+  return descriptor;
+}();
+
+void check_junit(std::string_view output, std::string_view note) {
+  runner::RunOptions options;
+  options.show_output = true;
+  StringOutput text;
+  runner::JunitReport report(text, runner::ReportSetup{}, options);
+  runner::RunTally tally;
+  report.on_run_start(2, std::nullopt);
+  report.on_case_result(
+      {0, &kCase, runner::FailedWithNote{std::string(note)}, std::nullopt, std::string(output)},
+      tally);
+  report.on_case_result({1, &kCase, runner::Failed{}, std::nullopt, std::string(output)}, tally);
+  tally.total = 2;
+  tally.failed = 2;
+  report.on_run_finish(tally);
+
+  const std::string& document = text.text();
+  require(document.find('\n') == document.size() - 1);
+  require(document.find('\r') == std::string::npos);
+  const auto root = fuzz::read_xml(document);
+  require(root && root->name == "testsuites");
+  const fuzz::XmlElement* suite = root->find("testsuite");
+  require(suite != nullptr);
+  const std::string expected_output = xml_text(output);
+  std::size_t cases = 0;
+  for (const fuzz::XmlElement& testcase : suite->children) {
+    if (testcase.name != "testcase") continue;
+    ++cases;
+    const fuzz::XmlElement* failure = testcase.find("failure");
+    require(failure != nullptr);
+    if (cases == 1) require(failure->attributes.at("message") == xml_text(note));
+    const fuzz::XmlElement* printed = testcase.find("system-out");
+    require(printed ? printed->text == expected_output : expected_output.empty());
+  }
+  require(cases == 2);
+}
+
+void check_json(std::string_view output, std::string_view note) {
+  StringOutput text;
+  runner::JsonReport report(text, runner::ReportSetup{}, runner::RunOptions{});
+  report.on_case_result(
+      {0, &kCase, runner::FailedWithNote{std::string(note)}, std::nullopt, std::string(output)},
+      runner::RunTally{});
+  const std::string& line = text.text();
+  require(!line.empty() && line.find('\n') == line.size() - 1);
+  const auto parsed = json::parse(line);
+  const auto* event = std::get_if<json::Value>(&parsed);
+  require(event != nullptr && event->is_object());
+  const json::Value* printed = event->find("stdout");
+  const std::string expected_output = runner::utf8_lossy(output);
+  require(printed ? *printed->as_string() == expected_output : expected_output.empty());
+  const json::Value* message = event->find("message");
+  require(message != nullptr && *message->as_string() == runner::utf8_lossy(note));
+}
+
+}  // namespace
+
+// The input is the output, then a NUL byte and the note: the note is what
+// follows the last NUL byte (none: no note).
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::size_t split = bytes.rfind('\0');
+  const std::string_view output = bytes.substr(0, split);
+  const std::string_view note = split == std::string_view::npos ? "" : bytes.substr(split + 1);
+  check_junit(output, note);
+  check_json(output, note);
+  return 0;
+}
