@@ -112,7 +112,7 @@ std::size_t case_stack_size() {
     const char* first = setting.value.data();
     const char* last = first + setting.value.size();
     const auto [end, error] = std::from_chars(first, last, bytes);
-    if (error == std::errc() && end == last) return bytes;
+    if (error == std::errc() && end == last) return std::max(bytes, kMinCaseStack);
   }
   return kDefaultStack;
 }

@@ -16,8 +16,14 @@ namespace runner {
 /// refuse.
 using ThreadCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
+/// The least stack a case thread gets, whatever the setting asks: room for
+/// the runner's own frames around the case (capture, failure report,
+/// backtrace) with the case's own on top. Large buffers never live on a
+/// case thread's stack.
+inline constexpr std::size_t kMinCaseStack = 64 * 1024;
+
 /// Stack size of case threads: the stack-size setting in bytes when it is a
-/// whole number, else 2 MiB.
+/// whole number, raised to `kMinCaseStack`, else 2 MiB.
 std::size_t case_stack_size();
 
 class CaseThread {

@@ -53,13 +53,31 @@ TEST(CaseThread, ARefusedThreadAnswersThePlatformError) {
   EXPECT_FALSE(ran);
 }
 
+// A case thread made with the smallest setting still holds the runner's
+// frames and a case's own modest ones: a stack at the platform minimum
+// (16 KiB) would fault here.
+TEST(CaseStackSize, TheSmallestSettingStillLeavesRoomForACase) {
+  ::setenv("RUNNER_MIN_STACK", "1", 1);
+  const std::size_t size = case_stack_size();
+  ::unsetenv("RUNNER_MIN_STACK");
+  std::atomic<int> sum{0};
+  CaseThread thread = spawned(CaseThread::spawn("small", size, [&] {
+    volatile char frame[32 * 1024];
+    for (std::size_t i = 0; i < sizeof frame; i += 512) frame[i] = 42;
+    sum = frame[sizeof frame - 512];
+  }));
+  EXPECT_FALSE(thread.join());
+  EXPECT_EQ(sum, 42);
+}
+
 TEST(CaseStackSize, ReadsTheSettingInBytesElseTwoMebibytes) {
   struct Row {
     const char* value;  // null: unset
     std::size_t expected;
   };
-  const Row rows[] = {
-      {nullptr, kStack}, {"65536", 65536}, {"lots", kStack}, {"", kStack}, {"-5", kStack}};
+  const Row rows[] = {{nullptr, kStack},        {"65536", 65536},     {"65537", 65537},
+                      {"65535", kMinCaseStack}, {"1", kMinCaseStack}, {"0", kMinCaseStack},
+                      {"lots", kStack},         {"", kStack},         {"-5", kStack}};
   for (const Row& row : rows) {
     if (row.value == nullptr) {
       ::unsetenv("RUNNER_MIN_STACK");

@@ -131,6 +131,18 @@ TEST(SuiteRun, AToolPastTheTimeLimitFailsItsCaseAsAStartFailureAndLeavesNothing)
   for (pid_t pid : started) EXPECT_TRUE(test_support::process_gone(pid)) << pid;
 }
 
+// Case threads on the smallest stack the runner allows still read golden
+// files and tool output, pass, and leave no sandbox.
+TEST(SuiteRun, TheCommandCasesPassOnTheSmallestCaseStack) {
+  const ScopedTempDir bin;
+  for (const char* stack : {"1", "65536"}) {
+    const SuiteRun run = run_suite(write_fake_lark(bin.path()), {"--skip", "pick_spec"},
+                                   {{"RUNNER_MIN_STACK", stack}});
+    EXPECT_EQ(run.exit, 0) << stack << run.output;
+    EXPECT_NE(run.output.find("10 passed; 0 failed"), std::string::npos) << run.output;
+  }
+}
+
 TEST(SuiteRun, ABadTimeLimitStopsTheSuiteBeforeAnyCase) {
   for (const char* value : {"abc", "0", "-1", "1s", "1e3", ".5", "5.", "1000001"}) {
     const SuiteRun run = run_suite("/nonexistent", {}, {{"GOLDEN_LIVE_TOOL_TIMEOUT", value}});
