@@ -14,8 +14,8 @@
 
 #include "runner/case.hpp"
 #include "runner/options.hpp"
-#include "runner/run.hpp"
-#include "runner/terminal.hpp"
+#include "runner/report/terminal.hpp"
+#include "runner/runner_main.hpp"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "runner/case.hpp"
 #include "runner/help.hpp"
 #include "runner/options.hpp"
-#include "runner/report.hpp"
+#include "runner/report/report.hpp"
 #include "runner/selection.hpp"
 
 namespace {

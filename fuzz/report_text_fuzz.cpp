@@ -12,8 +12,8 @@
 
 #include "fuzz/xml_reader.hpp"
 #include "json/json_reader.hpp"
-#include "runner/json_report.hpp"
-#include "runner/junit_report.hpp"
+#include "runner/report/json_report.hpp"
+#include "runner/report/junit_report.hpp"
 #include "runner/utf8_text.hpp"
 
 namespace {

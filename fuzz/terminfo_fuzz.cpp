@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "runner/terminfo.hpp"
-#include "runner/terminfo_expand.hpp"
+#include "runner/report/terminfo.hpp"
+#include "runner/report/terminfo_expand.hpp"
 
 namespace {
 

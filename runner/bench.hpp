@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "runner/verdict.hpp"
+#include "runner/completed_case.hpp"
 
 namespace runner {
 

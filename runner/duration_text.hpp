@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "runner/verdict.hpp"
+#include "runner/completed_case.hpp"
 
 namespace runner {
 

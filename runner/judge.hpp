@@ -6,8 +6,8 @@
 #include <string>
 
 #include "runner/case.hpp"
+#include "runner/completed_case.hpp"
 #include "runner/options.hpp"
-#include "runner/verdict.hpp"
 
 namespace runner {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "runner/case.hpp"
-#include "runner/verdict.hpp"
+#include "runner/completed_case.hpp"
 
 namespace runner {
 

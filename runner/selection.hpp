@@ -6,7 +6,7 @@
 
 #include "runner/case.hpp"
 #include "runner/options.hpp"
-#include "runner/report.hpp"
+#include "runner/report/report.hpp"
 
 namespace runner {
 

@@ -13,7 +13,7 @@
 #include "json/json_reader.hpp"
 #include "runner/case.hpp"
 #include "runner/check.hpp"
-#include "runner/run.hpp"
+#include "runner/runner_main.hpp"
 #include "tests/golden_live/fixture_files.hpp"
 #include "tests/golden_live/json_checks.hpp"
 #include "tests/golden_live/live_run.hpp"

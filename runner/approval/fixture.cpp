@@ -12,7 +12,7 @@
 
 #include "runner/case.hpp"
 #include "runner/check.hpp"
-#include "runner/run.hpp"
+#include "runner/runner_main.hpp"
 
 int main(int argc, char** argv) {
   runner::runner_main({argv, argv + argc}, runner::registered_cases());

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "runner/approval/markup_output.hpp"
-#include "runner/junit_report.hpp"
-#include "runner/report_test_output.hpp"
+#include "runner/report/junit_report.hpp"
+#include "runner/report/report_test_output.hpp"
 #include "test_support/scoped_temp_dir.hpp"
 
 namespace runner::approval {

@@ -9,7 +9,7 @@
 
 #include "runner/approval/markup_output.hpp"
 #include "runner/check.hpp"
-#include "runner/run.hpp"
+#include "runner/runner_main.hpp"
 
 RUNNER_CASE(prints_markup) {
   std::cout << runner::approval::kMarkupOutput << std::flush;

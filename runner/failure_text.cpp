@@ -1,0 +1,106 @@
+#include "runner/failure_text.hpp"
+
+#include <execinfo.h>  // backtrace, backtrace_symbols
+#include <unistd.h>    // gettid, getpid
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>  // std::free
+
+#include "runner/environment.hpp"
+
+namespace runner {
+namespace {
+
+thread_local std::optional<std::string_view> t_case_name;
+
+constexpr const char* kBacktraceSetting = "RUNNER_BACKTRACE";
+
+std::string backtrace_text() {
+  void* frames[128];
+  const int count = ::backtrace(frames, 128);
+  std::string text = "stack backtrace:\n";
+  char** symbols = ::backtrace_symbols(frames, count);
+  for (int i = 0; i < count; ++i) {
+    text += "  " + std::to_string(i) + ": ";
+    text += symbols != nullptr ? symbols[i] : "<unknown>";
+    text += '\n';
+  }
+  std::free(symbols);
+  return text;
+}
+
+// The case's standard error: its capture buffer while capturing, else the
+// process's stream.
+void write_case_stderr(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+void report(const std::optional<SourceLocation>& where, std::string_view message) {
+  const bool want_backtrace = backtrace_requested();
+  const bool first = !want_backtrace && detail::first_failure_flag().exchange(false);
+  write_case_stderr(failure_report_text(current_thread_name(), static_cast<long>(::gettid()), where,
+                                        message, want_backtrace, first));
+}
+
+}  // namespace
+
+CaseNameScope::CaseNameScope(std::string_view name) : previous_(t_case_name) {
+  t_case_name = name;
+}
+
+CaseNameScope::~CaseNameScope() {
+  t_case_name = previous_;
+}
+
+std::string current_thread_name() {
+  if (t_case_name) return std::string(*t_case_name);
+  if (::gettid() == ::getpid()) return "main";
+  return "<unnamed>";
+}
+
+bool backtrace_requested() {
+  const EnvSetting setting = env_setting(kBacktraceSetting);
+  return setting.is_present() && setting.value != "0";
+}
+
+std::string failure_report_text(std::string_view thread_name, long thread_id,
+                                const std::optional<SourceLocation>& where,
+                                std::string_view message, bool want_backtrace, bool first_failure) {
+  std::string text =
+      "\nthread '" + std::string(thread_name) + "' (" + std::to_string(thread_id) + ") panicked";
+  if (where) {
+    text += " at " + std::string(where->file) + ":" + std::to_string(where->line) + ":" +
+            std::to_string(where->column);
+  }
+  text += ":\n";
+  text += message;
+  text += '\n';
+  if (want_backtrace) {
+    text += backtrace_text();
+  } else if (first_failure) {
+    text += "note: run with `";
+    text += kBacktraceSetting;
+    text += "=1` environment variable to display a backtrace\n";
+  }
+  return text;
+}
+
+void report_uncaught_failure(std::string_view message) {
+  report(std::nullopt, message);
+}
+
+namespace detail {
+
+std::atomic<bool>& first_failure_flag() {
+  static std::atomic<bool> first{true};
+  return first;
+}
+
+void report_check_failure(const CheckFailure& failure) {
+  report(failure.where(), failure.message());
+}
+
+}  // namespace detail
+}  // namespace runner

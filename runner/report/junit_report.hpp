@@ -1,0 +1,48 @@
+#pragma once
+/// The JUnit XML report (`--format junit`): one document on one line, written
+/// when the run finishes.
+
+#include <string>
+#include <vector>
+
+#include "runner/options.hpp"
+#include "runner/report/report.hpp"
+
+namespace runner {
+
+/// Collects the results as they arrive and writes the document at the end.
+/// A listing is written in the pretty form.
+class JunitReport final : public ReportFormatter {
+ public:
+  JunitReport(ReportOutput& output, const ReportSetup& setup, const RunOptions& options);
+
+  void on_run_start(std::size_t count, std::optional<std::uint64_t> shuffle_seed) override;
+  void on_case_start(const CaseDescriptor& descriptor) override;
+  void on_case_timeout(const CaseDescriptor& descriptor) override;
+  void on_case_result(const CompletedCase& completed, const RunTally& tally) override;
+  bool on_run_finish(const RunTally& tally) override;
+
+  void on_listed_case(const CaseDescriptor& descriptor) override;
+  void on_listing_end(std::size_t tests, std::size_t benchmarks, std::size_t ignored) override;
+
+ private:
+  ReportOutput& output_;
+  bool show_output_;
+  std::vector<CompletedCase> results_;  // in order of arrival, until run finish
+};
+
+/// The class word of unit cases that stand at the top level of the suite, and
+/// of documentation examples whose name has no " - " between file and item.
+inline constexpr std::string_view kTopLevelClass = "tests";
+
+/// A case's JUnit class name and test name, not yet escaped.
+struct JunitNames {
+  std::string classname;
+  std::string name;
+};
+JunitNames junit_names(const CaseDescriptor& descriptor);
+
+/// The `testcase` element of one result; empty for an ignored case.
+std::string junit_testcase(const CompletedCase& completed, bool show_output);
+
+}  // namespace runner

@@ -1,0 +1,183 @@
+#include "runner/report/junit_report.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "runner/report/report_test_output.hpp"
+
+namespace runner {
+namespace {
+
+using testing::StringOutput;
+
+using std::chrono::nanoseconds;
+
+CaseDescriptor descriptor(std::string_view name, TestType type = TestType::integration) {
+  CaseDescriptor d;
+  d.name = name;
+  d.test_type = type;
+  return d;
+}
+
+TEST(JunitNamesTest, DerivesClassAndNameFromTheKind) {
+  struct Case {
+    std::string_view name;
+    TestType type;
+    std::string_view classname;
+    std::string_view test;
+  };
+  const Case cases[] = {
+      {"golden_list_empty", TestType::integration, "integration", "golden_list_empty"},
+      {"a::b", TestType::integration, "integration", "a::b"},
+      {"parser::tokens::splits", TestType::unit, "parser::tokens", "splits"},
+      {"lone", TestType::unit, kTopLevelClass, "lone"},
+      {"src/lib.cpp - item::f (line 3)", TestType::doc_example, "src/lib.cpp", "item::f (line 3)"},
+      {"  a.cpp   -   b - c  ", TestType::doc_example, "a.cpp", "b - c"},
+      {"whatever", TestType::unknown, "unknown", "whatever"},
+  };
+  for (const Case& c : cases) {
+    const JunitNames names = junit_names(descriptor(c.name, c.type));
+    EXPECT_EQ(names.classname, c.classname) << c.name;
+    EXPECT_EQ(names.name, c.test) << c.name;
+  }
+}
+
+const CaseDescriptor kCase = descriptor("golden_list_empty");
+const CaseDescriptor kUnit = descriptor("parse::a<b>&\"c\"", TestType::unit);
+
+struct ElementCase {
+  const char* what;
+  const CaseDescriptor* descriptor;
+  CaseVerdict verdict;
+  std::optional<nanoseconds> duration;
+  std::string output;
+  bool show_output;
+  std::string_view element;
+};
+
+class JunitTestcaseTest : public ::testing::TestWithParam<ElementCase> {};
+
+TEST_P(JunitTestcaseTest, WritesTheElementOfEachVerdict) {
+  const ElementCase& c = GetParam();
+  const CompletedCase completed{0, c.descriptor, c.verdict, c.duration, c.output};
+  EXPECT_EQ(junit_testcase(completed, c.show_output), c.element) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Verdicts, JunitTestcaseTest,
+    ::testing::Values(
+        ElementCase{"passed", &kCase, Passed{}, std::nullopt, "printed", false,
+                    R"(<testcase classname="integration" name="golden_list_empty" time="0"/>)"},
+        ElementCase{"passed without output, shown", &kCase, Passed{}, nanoseconds{1'250'000'000},
+                    "", true,
+                    R"(<testcase classname="integration" name="golden_list_empty" time="1.25"/>)"},
+        ElementCase{
+            "passed with output, shown", &kCase, Passed{}, std::nullopt, "a\nb", true,
+            R"(<testcase classname="integration" name="golden_list_empty" time="0"><system-out><![CDATA[a]]>&#xA;<![CDATA[b]]></system-out></testcase>)"},
+        ElementCase{
+            "failed with output", &kCase, Failed{}, nanoseconds{500'000'000}, "x]]>y", false,
+            R"(<testcase classname="integration" name="golden_list_empty" time="0.5"><failure type="assert"/><system-out><![CDATA[x]]]]><![CDATA[>y]]></system-out></testcase>)"},
+        ElementCase{
+            "failed without output", &kCase, Failed{}, std::nullopt, "", true,
+            R"(<testcase classname="integration" name="golden_list_empty" time="0"><failure type="assert"/></testcase>)"},
+        ElementCase{
+            "failed with note", &kCase, FailedWithNote{"panicked after reporting success"},
+            std::nullopt, "", false,
+            R"(<testcase classname="integration" name="golden_list_empty" time="0"><failure message="panicked after reporting success" type="assert"/></testcase>)"},
+        ElementCase{
+            "note with markup and lines", &kCase, FailedWithNote{"a \"b\"\n<c> & d"}, std::nullopt,
+            "out", false,
+            R"(<testcase classname="integration" name="golden_list_empty" time="0"><failure message="a &quot;b&quot;&#xA;&lt;c&gt; &amp; d" type="assert"/><system-out><![CDATA[out]]></system-out></testcase>)"},
+        ElementCase{
+            "time limit drops the output", &kCase, FailedTimeLimit{}, nanoseconds{2'000'000'000},
+            "printed", true,
+            R"(<testcase classname="integration" name="golden_list_empty" time="2"><failure type="timeout"/></testcase>)"},
+        ElementCase{
+            "measured", &kCase, Measured{BenchSamples{10, 1, 1234.5, 0}}, std::nullopt, "", false,
+            R"(<testcase classname="benchmark::integration" name="golden_list_empty" time="1234.5" />)"},
+        ElementCase{"ignored is left out", &kCase, Ignored{}, std::nullopt, "", true, ""},
+        ElementCase{
+            "names are escaped", &kUnit, Passed{}, std::nullopt, "", false,
+            R"(<testcase classname="parse" name="a&lt;b&gt;&amp;&quot;c&quot;" time="0"/>)"}));
+
+TEST(JunitReportTest, WritesOneDocumentOnOneLineAtRunFinish) {
+  StringOutput output;
+  JunitReport report(output, ReportSetup{}, RunOptions{});
+  const CaseDescriptor ignored = descriptor("ignored_case");
+  const CaseDescriptor failing = descriptor("failing_case");
+  report.on_run_start(3, 7u);
+  EXPECT_EQ(output.take(), R"(<?xml version="1.0" encoding="UTF-8"?>)");
+  report.on_case_start(kCase);
+  report.on_case_start(failing);
+  report.on_case_timeout(failing);
+  report.on_case_start(ignored);
+  RunTally tally;
+  report.on_case_result(CompletedCase{2, &ignored, Ignored{}, std::nullopt, ""}, tally);
+  report.on_case_result(CompletedCase{0, &failing, Failed{}, std::nullopt, "boom\n"}, tally);
+  report.on_case_result(CompletedCase{1, &kCase, Passed{}, std::nullopt, "hidden"}, tally);
+  EXPECT_EQ(output.take(), "") << "results are held until the run finishes";
+  tally.total = 3;
+  tally.passed = 1;
+  tally.failed = 1;
+  tally.ignored = 1;
+  tally.filtered_out = 12;
+  EXPECT_FALSE(report.on_run_finish(tally));
+  EXPECT_EQ(
+      output.take(),
+      R"(<testsuites><testsuite name="test" package="test" id="0" errors="0" failures="1" tests="3" skipped="1" >)"
+      R"(<testcase classname="integration" name="failing_case" time="0"><failure type="assert"/><system-out><![CDATA[boom]]>&#xA;</system-out></testcase>)"
+      R"(<testcase classname="integration" name="golden_list_empty" time="0"/>)"
+      R"(<system-out/><system-err/></testsuite></testsuites>)"
+      "\n");
+}
+
+TEST(JunitReportTest, AnswersSuccessWhenNothingFailedAndForgetsResults) {
+  StringOutput output;
+  JunitReport report(output, ReportSetup{}, RunOptions{});
+  RunTally tally;
+  tally.total = 1;
+  tally.passed = 1;
+  report.on_run_start(1, std::nullopt);
+  report.on_case_result(CompletedCase{0, &kCase, Passed{}, std::nullopt, ""}, tally);
+  EXPECT_TRUE(report.on_run_finish(tally));
+  EXPECT_TRUE(report.on_run_finish(tally));
+  const std::string text = output.take();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+  EXPECT_EQ(text.find("golden_list_empty"), text.rfind("golden_list_empty"))
+      << "the second document repeats a result: " << text;
+}
+
+TEST(JunitReportTest, ShowsPassedOutputOnlyWhenAsked) {
+  RunOptions options;
+  options.show_output = true;
+  StringOutput output;
+  JunitReport report(output, ReportSetup{}, options);
+  report.on_case_result(CompletedCase{0, &kCase, Passed{}, std::nullopt, "seen"}, RunTally{});
+  report.on_run_finish(RunTally{});
+  const std::string text = output.take();
+  EXPECT_NE(text.find("<system-out><![CDATA[seen]]></system-out>"), std::string::npos) << text;
+}
+
+TEST(JunitReportTest, ListsInThePrettyForm) {
+  struct Case {
+    std::size_t tests;
+    std::string_view ending;
+  };
+  const Case cases[] = {{1, "\n1 test, 0 benchmarks\n"},
+                        {2, "\n2 tests, 0 benchmarks\n"},
+                        {0, "0 tests, 0 benchmarks\n"}};
+  for (const Case& c : cases) {
+    StringOutput output;
+    JunitReport report(output, ReportSetup{}, RunOptions{});
+    report.on_listing_start();
+    for (std::size_t i = 0; i < c.tests; ++i) report.on_listed_case(kCase);
+    report.on_listing_end(c.tests, 0, 0);
+    std::string expected;
+    for (std::size_t i = 0; i < c.tests; ++i) expected += "golden_list_empty: test\n";
+    EXPECT_EQ(output.take(), expected + std::string(c.ending));
+  }
+}
+
+}  // namespace
+}  // namespace runner

@@ -1,0 +1,102 @@
+#include "runner/report/report_sections.hpp"
+
+#include <algorithm>
+
+#include "runner/duration_text.hpp"
+#include "runner/utf8_text.hpp"
+
+namespace runner {
+namespace {
+
+constexpr int kTimeoutWarningSeconds = 60;
+
+std::string count_of(std::size_t count, std::string_view noun) {
+  std::string text = std::to_string(count) + " " + std::string(noun);
+  if (count != 1) text += 's';
+  return text;
+}
+
+// The mode shown in a line head; ignored cases show none.
+std::optional<std::string_view> case_mode(const CaseDescriptor& descriptor) {
+  if (descriptor.ignore) return std::nullopt;
+  if (descriptor.expected_failure.kind != ExpectedFailureKind::none) return "should panic";
+  if (descriptor.compile_fail) return "compile fail";
+  if (descriptor.no_run) return "compile";
+  return std::nullopt;
+}
+
+}  // namespace
+
+void ReportWriter::colored(std::string_view word, Color color) {
+  if (use_color_) output_.set_color(color);
+  output_.write(word);
+  if (use_color_) output_.reset_color();
+}
+
+std::string case_line_head(const CaseDescriptor& descriptor, std::size_t name_width) {
+  std::string name(descriptor.name);
+  if (descriptor.is_benchmark() && name.size() < name_width) name.resize(name_width, ' ');
+  if (const auto mode = case_mode(descriptor)) {
+    return "test " + name + " - " + std::string(*mode) + " ... ";
+  }
+  return "test " + name + " ... ";
+}
+
+std::string run_start_line(std::size_t count, std::optional<std::uint64_t> shuffle_seed) {
+  std::string line = "\nrunning " + std::to_string(count) + (count == 1 ? " test" : " tests");
+  if (shuffle_seed) line += " (shuffle seed: " + std::to_string(*shuffle_seed) + ")";
+  return line + "\n";
+}
+
+std::string case_timeout_line(const CaseDescriptor& descriptor) {
+  return "test " + std::string(descriptor.name) + " has been running for over " +
+         std::to_string(kTimeoutWarningSeconds) + " seconds\n";
+}
+
+void write_section(ReportWriter& writer, std::string_view title,
+                   const std::vector<ReportedCase>& entries) {
+  const std::string heading = "\n" + std::string(title) + ":\n";
+  writer.plain(heading);
+  std::string outputs;
+  std::vector<std::string_view> names;
+  for (const ReportedCase& entry : entries) {
+    names.push_back(entry.descriptor->name);
+    if (entry.output.empty()) continue;
+    outputs += "---- " + std::string(entry.descriptor->name) + " stdout ----\n";
+    outputs += utf8_lossy(entry.output);
+    outputs += "\n";
+  }
+  if (!outputs.empty()) {
+    writer.plain("\n");
+    writer.plain(outputs);
+  }
+  writer.plain(heading);
+  std::sort(names.begin(), names.end());
+  for (const std::string_view name : names) writer.plain("    " + std::string(name) + "\n");
+}
+
+void write_summary(ReportWriter& writer, const RunTally& tally) {
+  writer.plain("\ntest result: ");
+  if (tally.failed == 0) {
+    writer.colored("ok", Color::green);
+  } else {
+    writer.colored("FAILED", Color::red);
+  }
+  writer.plain(". " + std::to_string(tally.passed) + " passed; " + std::to_string(tally.failed) +
+               " failed; " + std::to_string(tally.ignored) + " ignored; " +
+               std::to_string(tally.measured) + " measured; " + std::to_string(tally.filtered_out) +
+               " filtered out");
+  writer.plain("; finished in " + seconds_two_decimals(tally.duration) + "s");
+  writer.plain("\n\n");
+}
+
+std::string listed_case_line(const CaseDescriptor& descriptor) {
+  return std::string(descriptor.name) + (descriptor.is_benchmark() ? ": benchmark\n" : ": test\n");
+}
+
+std::string listing_end_text(std::size_t tests, std::size_t benchmarks) {
+  std::string text = tests != 0 || benchmarks != 0 ? "\n" : "";
+  return text + count_of(tests, "test") + ", " + count_of(benchmarks, "benchmark") + "\n";
+}
+
+}  // namespace runner

@@ -1,0 +1,58 @@
+#pragma once
+/// The text that the pretty and terse reports share: case line heads, the
+/// run start and timeout lines, sections, the summary line and the listing.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runner/case.hpp"
+#include "runner/completed_case.hpp"
+#include "runner/report/report.hpp"
+
+namespace runner {
+
+/// Writes plain and coloured words to a report output.
+class ReportWriter {
+ public:
+  ReportWriter(ReportOutput& output, bool use_color) : output_(output), use_color_(use_color) {}
+
+  void plain(std::string_view text) { output_.write(text); }
+  /// With colour on: set the colour, the word, reset. The reset is written
+  /// even when the output could not show that colour.
+  void colored(std::string_view word, Color color);
+
+ private:
+  ReportOutput& output_;
+  bool use_color_;
+};
+
+/// "test name ... ", or "test name - should panic ... " for a case with a mode;
+/// benchmark names are padded on the right to `name_width`.
+std::string case_line_head(const CaseDescriptor& descriptor, std::size_t name_width);
+
+/// "\nrunning 3 tests (shuffle seed: 7)\n".
+std::string run_start_line(std::size_t count, std::optional<std::uint64_t> shuffle_seed);
+
+/// "test name has been running for over 60 seconds\n".
+std::string case_timeout_line(const CaseDescriptor& descriptor);
+
+/// A titled section: the non-empty outputs of `entries`, then their names sorted.
+void write_section(ReportWriter& writer, std::string_view title,
+                   const std::vector<ReportedCase>& entries);
+
+/// "\ntest result: ok. 1 passed; ...; finished in 0.01s\n\n"; "ok" green or
+/// "FAILED" red.
+void write_summary(ReportWriter& writer, const RunTally& tally);
+
+/// The listing line of one case: "name: test\n" or "name: benchmark\n".
+std::string listed_case_line(const CaseDescriptor& descriptor);
+
+/// The pretty listing's end: "\n15 tests, 0 benchmarks\n" (no empty line
+/// when nothing was listed).
+std::string listing_end_text(std::size_t tests, std::size_t benchmarks);
+
+}  // namespace runner

@@ -1,0 +1,78 @@
+#pragma once
+/// Test support for the report formats: an output that keeps the text and
+/// marks colours, and descriptors to report on.
+
+#include <string>
+#include <string_view>
+#include <utility>  // std::exchange
+
+#include "runner/report/report.hpp"
+
+namespace runner::testing {
+
+/// Keeps everything written; colours show as "<red>", resets as "</>".
+class StringOutput : public ReportOutput {
+ public:
+  /// `can_color` false: like a terminal whose description has too few colours.
+  explicit StringOutput(bool can_color = true) : can_color_(can_color) {}
+
+  void write(std::string_view text) override { text_ += text; }
+  bool set_color(Color color) override {
+    if (!can_color_) return false;
+    text_ += color_tag(color);
+    return true;
+  }
+  void reset_color() override { text_ += "</>"; }
+
+  /// The text so far, then empties it.
+  std::string take() { return std::exchange(text_, {}); }
+
+  static std::string color_tag(Color color) {
+    switch (color) {
+      case Color::red:
+        return "<red>";
+      case Color::green:
+        return "<green>";
+      case Color::yellow:
+        return "<yellow>";
+      case Color::cyan:
+        return "<cyan>";
+    }
+    return "<?>";
+  }
+
+ private:
+  bool can_color_;
+  std::string text_;
+};
+
+inline CaseOutcome unused_case() {
+  return CaseOutcome::pass();
+}
+inline void unused_benchmark(Bencher&) {}
+
+/// A plain case named `name` (which must outlive the descriptor).
+inline CaseDescriptor plain_case(std::string_view name) {
+  CaseDescriptor descriptor;
+  descriptor.name = name;
+  descriptor.run = &unused_case;
+  return descriptor;
+}
+
+inline CaseDescriptor benchmark_entry(std::string_view name) {
+  CaseDescriptor descriptor = plain_case(name);
+  descriptor.run = nullptr;
+  descriptor.bench = &unused_benchmark;
+  return descriptor;
+}
+
+inline CompletedCase completed(const CaseDescriptor& descriptor, CaseVerdict verdict,
+                               std::string output = {}) {
+  CompletedCase result;
+  result.descriptor = &descriptor;
+  result.verdict = std::move(verdict);
+  result.output = std::move(output);
+  return result;
+}
+
+}  // namespace runner::testing

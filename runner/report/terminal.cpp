@@ -1,0 +1,90 @@
+#include "runner/report/terminal.hpp"
+
+#include <unistd.h>  // isatty
+
+#include <cerrno>
+#include <system_error>
+
+#include "runner/capture.hpp"
+
+namespace runner {
+namespace {
+
+// Colour numbers of terminal descriptions.
+int color_number(Color color) {
+  switch (color) {
+    case Color::red:
+      return 1;
+    case Color::green:
+      return 2;
+    case Color::yellow:
+      return 3;
+    case Color::cyan:
+      return 6;
+  }
+  return 7;
+}
+
+}  // namespace
+
+void ConsoleOutput::write(std::string_view text) {
+  errno = 0;
+  const bool written =
+      (text.empty() || std::fwrite(text.data(), 1, text.size(), stream_) == text.size()) &&
+      std::fflush(stream_) == 0;
+  if (!written) {
+    // fwrite and fflush leave errno set to the cause; keep it when there is one.
+    throw std::system_error(errno != 0 ? errno : EIO, std::generic_category(),
+                            "writing the report");
+  }
+}
+
+TerminalOutput::TerminalOutput(std::FILE* stream, const TerminalDescription& description)
+    : ConsoleOutput(stream),
+      red_(foreground_sequence(description, color_number(Color::red))),
+      green_(foreground_sequence(description, color_number(Color::green))),
+      yellow_(foreground_sequence(description, color_number(Color::yellow))),
+      cyan_(foreground_sequence(description, color_number(Color::cyan))),
+      reset_(reset_sequence(description)) {}
+
+bool TerminalOutput::set_color(Color color) {
+  const std::optional<std::string>* sequence = nullptr;
+  switch (color) {
+    case Color::red:
+      sequence = &red_;
+      break;
+    case Color::green:
+      sequence = &green_;
+      break;
+    case Color::yellow:
+      sequence = &yellow_;
+      break;
+    case Color::cyan:
+      sequence = &cyan_;
+      break;
+  }
+  if (sequence == nullptr || !*sequence) return false;
+  write(**sequence);
+  return true;
+}
+
+void TerminalOutput::reset_color() {
+  if (reset_) write(*reset_);
+}
+
+std::unique_ptr<ReportOutput> open_console_output(bool colored,
+                                                  const EnvironmentLookup& environment) {
+  if (!colored) return std::make_unique<ConsoleOutput>(real_stdout());
+  if (auto description = find_terminal_description(environment)) {
+    return std::make_unique<TerminalOutput>(real_stdout(), *description);
+  }
+  // Without a description the Windows console would be next; elsewhere there
+  // is none, and the report goes out plain.
+  return std::make_unique<ConsoleOutput>(real_stdout());
+}
+
+bool stdout_is_terminal() {
+  return isatty(fileno(real_stdout())) == 1;
+}
+
+}  // namespace runner

@@ -1,0 +1,269 @@
+#include "runner/run_loop.hpp"
+
+#include <cxxabi.h>  // abi::__forced_unwind
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>  // std::abort
+#include <map>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "runner/case_call.hpp"
+#include "runner/result_channel.hpp"
+#include "runner/selection.hpp"
+#include "runner/shuffle.hpp"
+#include "runner/slow_case_warnings.hpp"
+
+namespace runner {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using ResultChannel = Channel<CompletedCase>;
+
+// "Resource temporarily unavailable (os error 11)"
+std::string error_text(const std::error_code& error) {
+  return error.message() + " (os error " + std::to_string(error.value()) + ")";
+}
+
+std::optional<std::uint64_t> shuffle_seed(const RunOptions& options) {
+  if (options.shuffle_seed) return options.shuffle_seed;
+  if (!options.shuffle) return std::nullopt;
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  if (since_epoch.count() < 0) throw RunStop("Failed to get system time");
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
+}
+
+void add_to_tally(RunTally& tally, const CompletedCase& completed) {
+  ReportedCase reported{completed.descriptor, completed.output};
+  std::visit(
+      [&](const auto& verdict) {
+        using V = std::decay_t<decltype(verdict)>;
+        if constexpr (std::is_same_v<V, Passed>) {
+          ++tally.passed;
+          tally.successes.push_back(std::move(reported));
+        } else if constexpr (std::is_same_v<V, Failed>) {
+          ++tally.failed;
+          tally.failures.push_back(std::move(reported));
+        } else if constexpr (std::is_same_v<V, FailedWithNote>) {
+          ++tally.failed;
+          reported.output += "note: " + verdict.note;
+          tally.failures.push_back(std::move(reported));
+        } else if constexpr (std::is_same_v<V, Ignored>) {
+          ++tally.ignored;
+          tally.ignored_cases.push_back(std::move(reported));
+        } else if constexpr (std::is_same_v<V, Measured>) {
+          ++tally.measured;
+        } else {
+          static_assert(std::is_same_v<V, FailedTimeLimit>);
+          ++tally.failed;
+          tally.time_limit_failures.push_back(std::move(reported));
+        }
+      },
+      completed.verdict);
+}
+
+// One run of the selected cases; lives on the runner thread.
+class RunLoop {
+ public:
+  RunLoop(const RunOptions& options, std::span<const CaseDescriptor> registry,
+          ReportFormatter& formatter, ResultLog* log, const CaseRunSettings& settings)
+      : options_(options), formatter_(formatter), log_(log), settings_(settings) {
+    select(registry);
+  }
+
+  CaseRunResult run() {
+    const auto start = Clock::now();
+    const std::optional<std::uint64_t> seed = shuffle_seed(options_);
+    const std::size_t total = entries_.size();
+    formatter_.on_run_start(total, seed);
+    tally_.total = total;
+    if (seed) shuffle(*seed);
+    bool stopped = settings_.worker_count > 1 ? run_several() : run_one_at_a_time();
+    if (!stopped) stopped = run_benchmarks();
+    tally_.duration = Clock::now() - start;
+    check_counts();
+    CaseRunResult result;
+    for (auto& [position, thread] : running_) {
+      if (!thread) continue;
+      thread->detach();
+      result.threads_left_running = true;
+    }
+    result.succeeded = formatter_.on_run_finish(tally_);
+    return result;
+  }
+
+ private:
+  // The selection in position order: cases first, then benchmark entries
+  // (only in benchmark mode; otherwise they run as plain cases).
+  void select(std::span<const CaseDescriptor> registry) {
+    const std::vector<CaseDescriptor> selected = select_cases(options_, registry);
+    tally_.filtered_out = registry.size() - selected.size();
+    tally_.show_output = options_.show_output;
+    entries_.reserve(selected.size());
+    case_order_.reserve(selected.size());
+    for (const CaseDescriptor& d : selected) {
+      if (!(options_.run_benchmarks && d.is_benchmark())) entries_.push_back(d);
+    }
+    case_count_ = entries_.size();
+    for (const CaseDescriptor& d : selected) {
+      if (options_.run_benchmarks && d.is_benchmark()) entries_.push_back(d);
+    }
+    for (std::size_t i = 0; i < case_count_; ++i) case_order_.push_back(i);
+  }
+
+  void shuffle(std::uint64_t seed) {
+    std::vector<std::string_view> names;
+    for (std::size_t position : case_order_) names.push_back(entries_[position].name);
+    const std::vector<std::size_t> order = shuffled_order(names, seed);
+    std::vector<std::size_t> shuffled;
+    for (std::size_t index : order) shuffled.push_back(case_order_[index]);
+    case_order_ = std::move(shuffled);
+  }
+
+  bool run_one_at_a_time() {
+    for (std::size_t position : case_order_) {
+      start_case(position);
+      if (finish_case(channel_->receive())) return true;
+    }
+    return false;
+  }
+
+  bool run_several() {
+    TimeoutQueue timeouts(settings_.warn_after);
+    std::size_t next = 0;
+    while (next < case_order_.size() || !running_.empty()) {
+      while (running_.size() < settings_.worker_count && next < case_order_.size()) {
+        const std::size_t position = case_order_[next++];
+        start_case(position);
+        timeouts.case_started(position, Clock::now());
+      }
+      if (finish_case(wait_for_result(timeouts))) return true;
+    }
+    return false;
+  }
+
+  // Waits for the next result, announcing every running case whose warning
+  // deadline passed meanwhile.
+  CompletedCase wait_for_result(TimeoutQueue& timeouts) {
+    for (;;) {
+      std::optional<CompletedCase> received;
+      if (const auto deadline = timeouts.next_deadline()) {
+        received = channel_->receive_until(*deadline);
+      } else {
+        received = channel_->receive();
+      }
+      const auto still_running = [&](std::size_t position) {
+        return running_.contains(position) && !(received && received->position == position);
+      };
+      for (std::size_t position : timeouts.take_expired(Clock::now(), still_running)) {
+        formatter_.on_case_timeout(entries_[position]);
+      }
+      if (received) return std::move(*received);
+    }
+  }
+
+  // Announces the case and starts it; its result arrives on the channel.
+  void start_case(std::size_t position) {
+    const CaseDescriptor& descriptor = entries_[position];
+    formatter_.on_case_start(descriptor);
+    if (descriptor.ignore || !options_.run_cases) {
+      running_.emplace(position, std::nullopt);
+      channel_->send(CompletedCase{position, &descriptor, Ignored{}, std::nullopt, {}});
+      return;
+    }
+    // The thread gets copies of all it uses: with fail fast it may outlive
+    // this run.
+    auto body = [channel = channel_, copy = descriptor, position,
+                 job = CaseJobSettings{settings_.capture, options_.time_limits}] {
+      try {
+        channel->send(run_case_job(copy, position, job));
+      } catch (abi::__forced_unwind&) {
+        channel->send(CompletedCase{position, nullptr, Failed{}, std::nullopt, {}});
+        throw;
+      }
+    };
+    auto spawned =
+        CaseThread::spawn(descriptor.name, settings_.stack_size, body, settings_.create_thread);
+    if (auto* thread = std::get_if<CaseThread>(&spawned)) {
+      running_.emplace(position, std::move(*thread));
+      return;
+    }
+    const std::error_code error = std::get<std::error_code>(spawned);
+    if (error.value() != EAGAIN) {
+      throw RunStop("failed to spawn thread to run test: " + error_text(error));
+    }
+    // At the thread limit: run it here instead.
+    running_.emplace(position, std::nullopt);
+    body();
+  }
+
+  // Joins the case's thread and reports the result; true when fail fast
+  // ends the run here.
+  bool finish_case(CompletedCase completed) {
+    const auto found = running_.find(completed.position);
+    std::optional<CaseThread> thread = std::move(found->second);
+    running_.erase(found);
+    completed.descriptor = &entries_[completed.position];
+    if (thread && thread->join() && std::holds_alternative<Passed>(completed.verdict)) {
+      completed.verdict = FailedWithNote{"panicked after reporting success"};
+    }
+    return report(completed);
+  }
+
+  bool run_benchmarks() {
+    for (std::size_t position = case_count_; position < entries_.size(); ++position) {
+      const CaseDescriptor& descriptor = entries_[position];
+      formatter_.on_case_start(descriptor);
+      CompletedCase completed;
+      if (descriptor.ignore) {
+        completed = CompletedCase{position, &descriptor, Ignored{}, std::nullopt, {}};
+      } else {
+        completed = run_bench_job(descriptor, position,
+                                  CaseJobSettings{settings_.capture, options_.time_limits});
+      }
+      if (report(completed)) return true;
+    }
+    return false;
+  }
+
+  // Log line, report, tally, in that order; true when fail fast stops here.
+  bool report(const CompletedCase& completed) {
+    if (log_ != nullptr) log_->write_result(completed);
+    formatter_.on_case_result(completed, tally_);
+    add_to_tally(tally_, completed);
+    return options_.fail_fast && is_failure(completed.verdict);
+  }
+
+  void check_counts() const {
+    if (options_.fail_fast) return;
+    if (tally_.passed + tally_.failed + tally_.ignored + tally_.measured != tally_.total) {
+      std::fputs("runner: a case was lost or counted twice\n", stderr);
+      std::abort();
+    }
+  }
+
+  const RunOptions& options_;
+  ReportFormatter& formatter_;
+  ResultLog* log_;
+  CaseRunSettings settings_;
+  RunTally tally_;
+  std::vector<CaseDescriptor> entries_;  // indexed by position id
+  std::size_t case_count_ = 0;           // entries before the benchmark entries
+  std::vector<std::size_t> case_order_;  // positions of the cases in start order
+  std::map<std::size_t, std::optional<CaseThread>> running_;  // started, not reported
+  std::shared_ptr<ResultChannel> channel_ = std::make_shared<ResultChannel>();
+};
+
+}  // namespace
+
+CaseRunResult run_cases(const RunOptions& options, std::span<const CaseDescriptor> registry,
+                        ReportFormatter& formatter, ResultLog* log,
+                        const CaseRunSettings& settings) {
+  return RunLoop(options, registry, formatter, log, settings).run();
+}
+
+}  // namespace runner

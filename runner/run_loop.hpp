@@ -1,0 +1,47 @@
+#pragma once
+/// Running the selected cases: selection, order, worker threads, the result
+/// channel, and the run events the report reacts to.
+
+#include <chrono>
+#include <cstddef>
+#include <span>
+#include <stdexcept>
+
+#include "runner/case.hpp"
+#include "runner/case_thread.hpp"
+#include "runner/options.hpp"
+#include "runner/report/report.hpp"
+#include "runner/result_log.hpp"
+
+namespace runner {
+
+/// Stops the run with a message of its own on standard error, status 101.
+class RunStop : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct CaseRunSettings {
+  std::size_t worker_count = 1;              // cases that may run at once
+  std::size_t stack_size = 2 * 1024 * 1024;  // of each case thread
+  bool capture = true;                       // case threads print into their own buffers
+  ThreadCreate create_thread = pthread_create;
+  // How long a case runs before it is announced (several workers only).
+  std::chrono::steady_clock::duration warn_after = std::chrono::seconds(60);
+};
+
+/// How the running of cases ended.
+struct CaseRunResult {
+  bool succeeded = false;             // the formatter's answer at run finish
+  bool threads_left_running = false;  // fail fast left cases running
+};
+
+/// Selects, orders and runs the cases of `registry` as `options` ask, drives
+/// `formatter` with the run events and writes the result log. Throws
+/// `RunStop` (a thread refused, the clock before 1970) and
+/// `std::system_error` (writing the report or the log).
+CaseRunResult run_cases(const RunOptions& options, std::span<const CaseDescriptor> registry,
+                        ReportFormatter& formatter, ResultLog* log,
+                        const CaseRunSettings& settings);
+
+}  // namespace runner

@@ -1,0 +1,150 @@
+#include "runner/runner_main.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>  // std::exit, std::_Exit
+#include <optional>
+#include <system_error>
+
+#include "runner/capture.hpp"
+#include "runner/check.hpp"  // debug_description
+#include "runner/fatal_hook.hpp"
+#include "runner/parallelism.hpp"
+#include "runner/report/terminal.hpp"
+#include "runner/result_log.hpp"
+#include "runner/run_loop.hpp"
+#include "runner/selection.hpp"
+
+namespace runner {
+namespace {
+
+constexpr int kFailureStatus = 101;
+
+// Ends the process with the failure status. Case threads that fail fast left
+// running may still print, so then nothing is torn down behind them.
+[[noreturn]] void exit_failed(bool threads_left_running) {
+  std::fflush(real_stdout());
+  std::fflush(real_stderr());
+  if (threads_left_running) std::_Exit(kFailureStatus);
+  std::exit(kFailureStatus);
+}
+
+[[noreturn]] void stop_with(const std::string& message, bool threads_may_run) {
+  const std::string line = message + "\n";
+  std::fwrite(line.data(), 1, line.size(), real_stderr());
+  exit_failed(threads_may_run);
+}
+
+[[noreturn]] void stop_with_io_error(const std::system_error& error, bool threads_may_run) {
+  stop_with("error: io error when listing tests: " + debug_description(error.code()),
+            threads_may_run);
+}
+
+std::size_t worker_count(const RunOptions& options) {
+  if (options.worker_threads) return *options.worker_threads;
+  auto count = default_worker_count();
+  if (auto* message = std::get_if<std::string>(&count)) throw RunStop(*message);
+  return std::get<std::size_t>(count);
+}
+
+bool use_color(const RunOptions& options) {
+  switch (options.color) {
+    case ColorChoice::always:
+      return true;
+    case ColorChoice::never:
+      return false;
+    case ColorChoice::auto_detect:
+      break;
+  }
+  return !options.no_capture && stdout_is_terminal();
+}
+
+// The width benchmark names are padded to.
+std::size_t name_width(std::span<const CaseDescriptor> registry) {
+  std::size_t width = 0;
+  for (const CaseDescriptor& descriptor : registry) {
+    if (descriptor.is_benchmark()) width = std::max(width, descriptor.name.size());
+  }
+  return width;
+}
+
+void list(const RunOptions& options, std::span<const CaseDescriptor> registry) {
+  try {
+    ConsoleOutput output(real_stdout());  // a listing is never coloured
+    const auto formatter = make_formatter(options, output, ReportSetup{});
+    std::optional<ResultLog> log;
+    if (options.logfile) log.emplace(*options.logfile);
+    list_cases(options, registry, *formatter, log ? &*log : nullptr);
+  } catch (const std::system_error& error) {
+    stop_with_io_error(error, false);
+  }
+}
+
+}  // namespace
+
+RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor> registry,
+                      ReportOutput& output) {
+  CaseRunSettings settings;
+  settings.worker_count = worker_count(options);
+  settings.stack_size = case_stack_size();
+  settings.capture = !options.no_capture;
+  ReportSetup setup;
+  setup.use_color = use_color(options);
+  setup.several_workers = settings.worker_count > 1;
+  setup.name_width = name_width(registry);
+  const auto formatter = make_formatter(options, output, setup);
+  std::optional<ResultLog> log;
+  if (options.logfile) log.emplace(*options.logfile);
+  std::optional<CaptureInstallation> capture;
+  if (settings.capture) capture.emplace();
+  try {
+    const CaseRunResult result =
+        run_cases(options, registry, *formatter, log ? &*log : nullptr, settings);
+    if (result.threads_left_running && capture) capture->keep_installed();
+    return {result.succeeded, result.threads_left_running};
+  } catch (...) {
+    // Case threads may still be printing; the process is about to end.
+    if (capture) capture->keep_installed();
+    throw;
+  }
+}
+
+void runner_main(const std::vector<std::string>& arguments,
+                 std::span<const CaseDescriptor> registry) {
+  ParseOutcome parsed = parse_run_options(arguments);
+  if (const auto* usage = std::get_if<UsageError>(&parsed)) {
+    stop_with("error: " + usage->message, false);
+  }
+  if (const auto* setting = std::get_if<SettingError>(&parsed)) stop_with(setting->message, false);
+  if (std::holds_alternative<HelpRequested>(parsed)) {
+    const std::string help = help_text(arguments.empty() ? "..." : arguments.front());
+    std::fwrite(help.data(), 1, help.size(), real_stdout());
+    std::fflush(real_stdout());
+    return;
+  }
+  const RunOptions& options = std::get<RunOptions>(parsed);
+  if (options.logfile) {
+    // Written only once every option passed its checks, and without a line end.
+    std::fputs("warning: `--logfile` is deprecated", real_stdout());
+    std::fflush(real_stdout());
+  }
+  if (options.list_mode) {
+    list(options, registry);
+    return;
+  }
+  std::optional<FatalHook> hook;
+  if (!options.no_capture) hook.emplace();
+  RunStatus status;
+  try {
+    status = run_console(options, registry,
+                         *open_console_output(use_color(options), process_environment()));
+  } catch (const RunStop& stop) {
+    stop_with(stop.what(), true);
+  } catch (const std::system_error& error) {
+    stop_with_io_error(error, true);
+  }
+  hook.reset();
+  if (!status.succeeded) exit_failed(status.threads_left_running);
+}
+
+}  // namespace runner

@@ -1,0 +1,32 @@
+#pragma once
+/// The runner's entry: parse, select, run, report, and end the process.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runner/case.hpp"
+#include "runner/options.hpp"
+#include "runner/report/report.hpp"
+
+namespace runner {
+
+/// The runner's whole job. Returns only when the process should exit with
+/// status 0; otherwise ends the process with status 101 itself.
+void runner_main(const std::vector<std::string>& arguments,
+                 std::span<const CaseDescriptor> registry);
+
+/// How a console run ended.
+struct RunStatus {
+  bool succeeded = false;             // no case failed
+  bool threads_left_running = false;  // fail fast left case threads running
+};
+
+/// The console run of `registry` with `options`, its report written to
+/// `output`: worker count, colour, formatter, result log, capture, cases.
+/// Throws `RunStop` (runner/run_loop.hpp) for the stops with a message of
+/// their own, and `std::system_error` for I/O errors of the report or log.
+RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor> registry,
+                      ReportOutput& output);
+
+}  // namespace runner

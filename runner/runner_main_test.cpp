@@ -1,0 +1,115 @@
+#include "runner/runner_main.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <system_error>
+
+#include "runner/check.hpp"
+#include "runner/report/report_test_output.hpp"
+#include "runner/run_loop.hpp"
+
+namespace runner {
+namespace {
+
+CaseOutcome passing() {
+  return CaseOutcome::pass();
+}
+void failing_body() {
+  check(false, "broken on purpose");
+}
+
+CaseDescriptor make(std::string_view name, CaseEntry run) {
+  CaseDescriptor descriptor;
+  descriptor.name = name;
+  descriptor.run = run;
+  return descriptor;
+}
+
+const std::vector<CaseDescriptor> kRegistry = {make("a_pass", &passing),
+                                               make("b_fail", &detail::run_body<&failing_body>)};
+
+class RunConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ::unsetenv("RUNNER_THREADS"); }
+  void TearDown() override { ::unsetenv("RUNNER_THREADS"); }
+
+  RunOptions options;
+  testing::StringOutput output{false};
+};
+
+TEST_F(RunConsoleTest, ABadWorkerCountSettingStopsBeforeAnyReportLine) {
+  for (const char* value : {"0", "-2", "many", ""}) {
+    ::setenv("RUNNER_THREADS", value, 1);
+    try {
+      run_console(options, kRegistry, output);
+      ADD_FAILURE() << "ran with RUNNER_THREADS=" << value;
+    } catch (const RunStop& stop) {
+      EXPECT_EQ(std::string(stop.what()),
+                "RUNNER_THREADS is `" + std::string(value) + "`, should be a positive integer.");
+    }
+    EXPECT_EQ(output.take(), "") << value;
+  }
+}
+
+TEST_F(RunConsoleTest, TheCommandLineWorkerCountWinsOverTheSetting) {
+  ::setenv("RUNNER_THREADS", "0", 1);
+  options.worker_threads = 1;
+  options.filters = {"a_pass"};
+  EXPECT_TRUE(run_console(options, kRegistry, output).succeeded);
+  // One worker: the case line head is written when the case starts.
+  EXPECT_NE(output.take().find("test a_pass ... ok\n"), std::string::npos);
+}
+
+TEST_F(RunConsoleTest, ReportsTheRunAndAnswersWhetherItSucceeded) {
+  options.worker_threads = 2;
+  const RunStatus status = run_console(options, kRegistry, output);
+  EXPECT_FALSE(status.succeeded);
+  EXPECT_FALSE(status.threads_left_running);
+  const std::string text = output.take();
+  EXPECT_EQ(text.rfind("\nrunning 2 tests\n", 0), 0u) << text;
+  EXPECT_NE(text.find("---- b_fail stdout ----\n\nthread 'b_fail' ("), std::string::npos) << text;
+  EXPECT_NE(text.find("broken on purpose\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("test result: FAILED. 1 passed; 1 failed;"), std::string::npos) << text;
+}
+
+TEST_F(RunConsoleTest, ALogThatCannotBeCreatedIsAnIoErrorBeforeTheRunStarts) {
+  options.worker_threads = 1;
+  options.logfile = "/nonexistent-directory/run.log";
+  try {
+    run_console(options, kRegistry, output);
+    ADD_FAILURE() << "ran without its log";
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(error.code().value(), ENOENT);
+  }
+  EXPECT_EQ(output.take(), "");
+}
+
+using RunnerMainDeathTest = RunConsoleTest;
+
+TEST_F(RunnerMainDeathTest, StopsWithStatus101AndTheMessageOnStandardError) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_EXIT(runner_main({"prog", "--colour"}, kRegistry), ::testing::ExitedWithCode(101),
+              "^error: Unrecognized option: 'colour'\n$");
+  ::setenv("RUNNER_THREADS", "abc", 1);
+  EXPECT_EXIT(runner_main({"prog"}, kRegistry), ::testing::ExitedWithCode(101),
+              "^RUNNER_THREADS is `abc`, should be a positive integer.\n$");
+  ::unsetenv("RUNNER_THREADS");
+  // The report of these two runs is not looked at here.
+  EXPECT_EXIT(
+      {
+        std::freopen("/dev/null", "w", stdout);
+        runner_main({"prog", "--test-threads=1", "b_fail"}, kRegistry);
+      },
+      ::testing::ExitedWithCode(101), "");
+  EXPECT_EXIT(
+      {
+        std::freopen("/dev/null", "w", stdout);
+        runner_main({"prog", "--test-threads=2", "a_pass"}, kRegistry);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace runner
