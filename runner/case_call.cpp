@@ -11,12 +11,32 @@
 #include "runner/capture.hpp"
 #include "runner/check.hpp"
 #include "runner/failure_text.hpp"
-#include "runner/judge.hpp"
 
 namespace runner {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+std::string did_not_fail_note(const CaseDescriptor& descriptor) {
+  std::string note = "test did not panic as expected";
+  if (!descriptor.source_path.empty()) {
+    note += " at " + std::string(descriptor.source_path) + ":" +
+            std::to_string(descriptor.start_line) + ":" + std::to_string(descriptor.start_col);
+  }
+  return note;
+}
+
+CaseVerdict judge_expected_text(std::string_view expected, const CallEnd& end) {
+  if (end.kind == CallEnd::Kind::failed_without_text) {
+    return FailedWithNote{"expected panic with string value,\n found non-string value: `" +
+                          debug_description(end.type_name) +
+                          "`\n     expected substring: " + debug_description(expected)};
+  }
+  if (end.message.find(expected) != std::string::npos) return Passed{};
+  return FailedWithNote{"panic did not contain expected string\n      panic message: " +
+                        debug_description(end.message) +
+                        "\n expected substring: " + debug_description(expected)};
+}
 
 // The readable name of the exception being handled.
 std::string current_exception_type() {
@@ -52,7 +72,7 @@ CallEnd call_guarded(Entry&& entry) {
 
 template <class Entry>
 CompletedCase run_guarded(const CaseDescriptor& descriptor, std::size_t position,
-                          const CaseJobSettings& settings, Entry&& entry) {
+                          const CaseCallSettings& settings, Entry&& entry) {
   const CaseNameScope name(descriptor.name);
   CaptureBuffer buffer;
   std::optional<ThreadCapture> capture;
@@ -74,8 +94,8 @@ CompletedCase run_guarded(const CaseDescriptor& descriptor, std::size_t position
 
 }  // namespace
 
-CompletedCase run_case_job(const CaseDescriptor& descriptor, std::size_t position,
-                           const CaseJobSettings& settings) {
+CompletedCase call_case(const CaseDescriptor& descriptor, std::size_t position,
+                        const CaseCallSettings& settings) {
   return run_guarded(descriptor, position, settings, [&] {
     if (descriptor.run != nullptr) return descriptor.run();
     Bencher bencher(Bencher::Mode::once);
@@ -84,8 +104,8 @@ CompletedCase run_case_job(const CaseDescriptor& descriptor, std::size_t positio
   });
 }
 
-CompletedCase run_bench_job(const CaseDescriptor& descriptor, std::size_t position,
-                            const CaseJobSettings& settings) {
+CompletedCase call_bench(const CaseDescriptor& descriptor, std::size_t position,
+                         const CaseCallSettings& settings) {
   Bencher bencher(Bencher::Mode::measure);
   CompletedCase completed = run_guarded(descriptor, position, settings, [&] {
     descriptor.bench(bencher);
@@ -95,6 +115,32 @@ CompletedCase run_bench_job(const CaseDescriptor& descriptor, std::size_t positi
     completed.verdict = Measured{bencher.samples().value_or(BenchSamples{})};
   }
   return completed;
+}
+
+CaseVerdict judge(const CaseDescriptor& descriptor, const CallEnd& end) {
+  const bool completed = end.kind == CallEnd::Kind::completed;
+  switch (descriptor.expected_failure.kind) {
+    case ExpectedFailureKind::none:
+      if (completed) return Passed{};
+      return Failed{};
+    case ExpectedFailureKind::any:
+      if (completed) return FailedWithNote{did_not_fail_note(descriptor)};
+      return Passed{};
+    case ExpectedFailureKind::containing:
+      if (completed) return FailedWithNote{did_not_fail_note(descriptor)};
+      return judge_expected_text(descriptor.expected_failure.text, end);
+  }
+  return Failed{};
+}
+
+CaseVerdict apply_time_limit(CaseVerdict verdict, const CaseDescriptor& descriptor,
+                             std::optional<std::chrono::nanoseconds> duration,
+                             const std::optional<TimeLimits>& limits) {
+  if (std::holds_alternative<Passed>(verdict) && duration && limits && limits->enforce &&
+      limits->is_critical(descriptor.test_type, *duration)) {
+    return FailedTimeLimit{};
+  }
+  return verdict;
 }
 
 }  // namespace runner

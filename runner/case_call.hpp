@@ -1,9 +1,12 @@
 #pragma once
-/// One case, run on the calling thread: its output captured, its time taken,
-/// its ending judged.
+/// Calling a case's entry and turning how it ended into a verdict: one case,
+/// run on the calling thread, its output captured, its time taken, its ending
+/// judged.
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "runner/case.hpp"
 #include "runner/completed_case.hpp"
@@ -11,7 +14,35 @@
 
 namespace runner {
 
-struct CaseJobSettings {
+/// How the call of a case's entry ended.
+struct CallEnd {
+  enum class Kind {
+    completed,            // returned a passing outcome
+    failed,               // raised a failure, or returned a failed outcome, with a message
+    failed_without_text,  // raised something that carries no text
+  };
+  Kind kind = Kind::completed;
+  std::string message;    // for `failed`
+  std::string type_name;  // for `failed_without_text`: what was raised
+
+  static CallEnd completed() { return {}; }
+  static CallEnd failure(std::string text) { return {Kind::failed, std::move(text), {}}; }
+  static CallEnd failure_without_text(std::string type) {
+    return {Kind::failed_without_text, {}, std::move(type)};
+  }
+};
+
+/// The verdict for `descriptor` from how its call ended, read against its
+/// expected failure: a case expected to fail passes only by failing.
+CaseVerdict judge(const CaseDescriptor& descriptor, const CallEnd& end);
+
+/// A passed verdict becomes a time-limit failure when the limits are enforced
+/// and `duration` is critical for the case's kind.
+CaseVerdict apply_time_limit(CaseVerdict verdict, const CaseDescriptor& descriptor,
+                             std::optional<std::chrono::nanoseconds> duration,
+                             const std::optional<TimeLimits>& limits);
+
+struct CaseCallSettings {
   bool capture = true;                    // the case's printing goes into its own buffer
   std::optional<TimeLimits> time_limits;  // time the case when present
 };
@@ -19,11 +50,11 @@ struct CaseJobSettings {
 /// Runs `descriptor` (a benchmark entry as a plain case: its body once) and
 /// answers what the runner needs of it. The answer's descriptor pointer is
 /// `descriptor`.
-CompletedCase run_case_job(const CaseDescriptor& descriptor, std::size_t position,
-                           const CaseJobSettings& settings);
+CompletedCase call_case(const CaseDescriptor& descriptor, std::size_t position,
+                        const CaseCallSettings& settings);
 
 /// Runs benchmark entry `descriptor` in measuring mode, capturing its output.
-CompletedCase run_bench_job(const CaseDescriptor& descriptor, std::size_t position,
-                            const CaseJobSettings& settings);
+CompletedCase call_bench(const CaseDescriptor& descriptor, std::size_t position,
+                         const CaseCallSettings& settings);
 
 }  // namespace runner

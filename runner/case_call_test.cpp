@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "runner/case_call.hpp"
 
-#include "runner/judge.hpp"
+#include <gtest/gtest.h>
 
 namespace runner {
 namespace {

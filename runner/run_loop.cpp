@@ -178,9 +178,9 @@ class RunLoop {
     // The thread gets copies of all it uses: with fail fast it may outlive
     // this run.
     auto body = [channel = channel_, copy = descriptor, position,
-                 job = CaseJobSettings{settings_.capture, options_.time_limits}] {
+                 call = CaseCallSettings{settings_.capture, options_.time_limits}] {
       try {
-        channel->send(run_case_job(copy, position, job));
+        channel->send(call_case(copy, position, call));
       } catch (abi::__forced_unwind&) {
         channel->send(CompletedCase{position, nullptr, Failed{}, std::nullopt, {}});
         throw;
@@ -222,8 +222,8 @@ class RunLoop {
       if (descriptor.ignore) {
         completed = CompletedCase{position, &descriptor, Ignored{}, std::nullopt, {}};
       } else {
-        completed = run_bench_job(descriptor, position,
-                                  CaseJobSettings{settings_.capture, options_.time_limits});
+        completed = call_bench(descriptor, position,
+                               CaseCallSettings{settings_.capture, options_.time_limits});
       }
       if (report(completed)) return true;
     }
