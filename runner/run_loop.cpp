@@ -133,7 +133,7 @@ class RunLoop {
   }
 
   bool run_several() {
-    TimeoutQueue timeouts(settings_.warn_after);
+    SlowCaseWarnings timeouts(settings_.warn_after);
     std::size_t next = 0;
     while (next < case_order_.size() || !running_.empty()) {
       while (running_.size() < settings_.worker_count && next < case_order_.size()) {
@@ -148,7 +148,7 @@ class RunLoop {
 
   // Waits for the next result, announcing every running case whose warning
   // deadline passed meanwhile.
-  CompletedCase wait_for_result(TimeoutQueue& timeouts) {
+  CompletedCase wait_for_result(SlowCaseWarnings& timeouts) {
     for (;;) {
       std::optional<CompletedCase> received;
       if (const auto deadline = timeouts.next_deadline()) {

@@ -1,6 +1,7 @@
 #pragma once
-/// The 60-second warnings of a run with several workers: one deadline per
-/// started case, kept in start order.
+/// When the run loop warns that a case runs long (several workers only): one
+/// deadline per started case, kept in start order. The report writes the
+/// warning.
 
 #include <chrono>
 #include <cstddef>
@@ -10,13 +11,13 @@
 
 namespace runner {
 
-class TimeoutQueue {
+class SlowCaseWarnings {
  public:
   using Clock = std::chrono::steady_clock;
 
   static constexpr std::chrono::seconds kWarnAfter{60};
 
-  explicit TimeoutQueue(Clock::duration warn_after = kWarnAfter) : warn_after_(warn_after) {}
+  explicit SlowCaseWarnings(Clock::duration warn_after = kWarnAfter) : warn_after_(warn_after) {}
 
   /// A case with position id `position` started at `start`.
   void case_started(std::size_t position, Clock::time_point start) {
