@@ -1,12 +1,11 @@
 #pragma once
-/// How a case ended, what a worker hands back for it, and the runner's tally.
+/// How a case ended, and what its call hands back to the run loop.
 
 #include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <variant>
-#include <vector>
 
 #include "runner/case.hpp"
 
@@ -42,35 +41,13 @@ inline bool is_failure(const CaseVerdict& verdict) {
          std::holds_alternative<FailedTimeLimit>(verdict);
 }
 
-/// What a worker hands back for one case.
+/// What the call of one case hands back to the run loop.
 struct CompletedCase {
   std::size_t position = 0;  // position id in the selection
   const CaseDescriptor* descriptor = nullptr;
   CaseVerdict verdict;
   std::optional<std::chrono::nanoseconds> duration;  // only when time limits are set
   std::string output;                                // captured bytes, possibly empty
-};
-
-/// A case named in a report section, with the output it printed.
-struct ReportedCase {
-  const CaseDescriptor* descriptor = nullptr;
-  std::string output;
-};
-
-/// The runner's counters and result lists, owned by the runner thread.
-struct RunTally {
-  std::size_t total = 0;
-  std::size_t passed = 0;
-  std::size_t failed = 0;
-  std::size_t ignored = 0;
-  std::size_t measured = 0;
-  std::size_t filtered_out = 0;
-  std::chrono::nanoseconds duration{0};
-  std::vector<ReportedCase> successes;
-  std::vector<ReportedCase> failures;
-  std::vector<ReportedCase> time_limit_failures;
-  std::vector<ReportedCase> ignored_cases;
-  bool show_output = false;
 };
 
 }  // namespace runner

@@ -13,6 +13,7 @@
 
 #include "runner/case_call.hpp"
 #include "runner/result_channel.hpp"
+#include "runner/run_tally.hpp"
 #include "runner/selection.hpp"
 #include "runner/shuffle.hpp"
 #include "runner/slow_case_warnings.hpp"

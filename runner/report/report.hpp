@@ -10,6 +10,7 @@
 #include "runner/case.hpp"
 #include "runner/completed_case.hpp"
 #include "runner/options.hpp"
+#include "runner/run_tally.hpp"
 
 namespace runner {
 

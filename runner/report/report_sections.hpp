@@ -12,6 +12,7 @@
 #include "runner/case.hpp"
 #include "runner/completed_case.hpp"
 #include "runner/report/report.hpp"
+#include "runner/run_tally.hpp"
 
 namespace runner {
 

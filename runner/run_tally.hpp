@@ -1,0 +1,36 @@
+#pragma once
+/// The run's counters and the cases each report section names, with their
+/// captured output; kept by the run loop and read by the reports.
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "runner/case.hpp"
+
+namespace runner {
+
+/// A case named in a report section, with the output it printed.
+struct ReportedCase {
+  const CaseDescriptor* descriptor = nullptr;
+  std::string output;
+};
+
+/// The runner's counters and result lists, owned by the runner thread.
+struct RunTally {
+  std::size_t total = 0;
+  std::size_t passed = 0;
+  std::size_t failed = 0;
+  std::size_t ignored = 0;
+  std::size_t measured = 0;
+  std::size_t filtered_out = 0;
+  std::chrono::nanoseconds duration{0};
+  std::vector<ReportedCase> successes;
+  std::vector<ReportedCase> failures;
+  std::vector<ReportedCase> time_limit_failures;
+  std::vector<ReportedCase> ignored_cases;
+  bool show_output = false;
+};
+
+}  // namespace runner
