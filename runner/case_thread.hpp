@@ -1,6 +1,8 @@
 #pragma once
 /// The thread a case runs on: named after the case, with the stack size the
-/// runner chose.
+/// runner chose, its stack reused from a pool of finished threads' stacks.
+/// The run loop starts one per case; on it the case is called
+/// (case_call.hpp).
 
 #include <pthread.h>
 

@@ -1,6 +1,8 @@
 #pragma once
-/// The report a failing case writes to its own standard error, and the thread
-/// names it shows.
+/// The failure text a failing case writes to its own standard error, and the
+/// thread names it shows. While the case is captured that standard error is
+/// its capture buffer (capture.hpp), so the text reaches the report with the
+/// case's output.
 
 #include <atomic>
 #include <optional>

@@ -1,5 +1,6 @@
 #pragma once
-/// How many cases run at once when the command line does not say.
+/// How many cases run at once when the command line does not say; the run
+/// loop starts at most that many case threads.
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,9 @@
 #pragma once
-/// Running the selected cases: selection, order, worker threads, the result
-/// channel, and the run events the report reacts to.
+/// Running the selected cases, second on a case's path after the runner's
+/// entry: selection, order, one case thread per running case
+/// (case_thread.hpp), the completed cases coming back on the result channel
+/// (result_channel.hpp), the tally (run_tally.hpp), and the run events the
+/// report reacts to (report/report.hpp).
 
 #include <chrono>
 #include <cstddef>

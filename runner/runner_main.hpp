@@ -1,5 +1,7 @@
 #pragma once
-/// The runner's entry: parse, select, run, report, and end the process.
+/// The runner's entry, where every case's path begins: parse the command
+/// line, set up the report and the capture, hand the cases to the run loop
+/// (run_loop.hpp), and end the process with the run's status.
 
 #include <span>
 #include <string>
