@@ -15,12 +15,26 @@ std::vector<CaseDescriptor>& registry_storage() {
   return cases;
 }
 
-unsigned name_column(std::string_view macro, std::string_view name, unsigned reported) {
+// The identifiers of cases registered under another name, for their attributes.
+struct NamedIdentifier {
+  std::string_view identifier;
+  std::string_view name;
+};
+
+std::vector<NamedIdentifier>& named_identifiers() {
+  static std::vector<NamedIdentifier> identifiers;
+  return identifiers;
+}
+
+unsigned identifier_column(std::string_view macro, std::string_view identifier,
+                           std::string_view trailing, unsigned reported) {
 #if defined(__clang__)
   (void)macro;
-  return reported - static_cast<unsigned>(name.size());
+  // Clang reports the closing parenthesis, the last character of `trailing`.
+  return reported - static_cast<unsigned>(trailing.size() - 1 + identifier.size());
 #else
-  (void)name;
+  (void)identifier;
+  (void)trailing;
   return reported + static_cast<unsigned>(macro.size());
 #endif
 }
@@ -44,7 +58,8 @@ std::span<const CaseDescriptor> registered_cases() {
 
 namespace detail {
 
-Registration::Registration(std::string_view macro, std::string_view name, CaseEntry run,
+Registration::Registration(std::string_view macro, std::string_view identifier,
+                           std::string_view trailing, std::string_view name, CaseEntry run,
                            BenchEntry bench, MacroSite site) {
   CaseDescriptor descriptor;
   descriptor.name = name;
@@ -52,20 +67,25 @@ Registration::Registration(std::string_view macro, std::string_view name, CaseEn
   descriptor.bench = bench;
   descriptor.source_path = site.file;
   descriptor.start_line = site.line;
-  descriptor.start_col = name_column(macro, name, site.column);
+  descriptor.start_col = identifier_column(macro, identifier, trailing, site.column);
   descriptor.end_line = site.line;
-  descriptor.end_col = descriptor.start_col + static_cast<unsigned>(name.size());
+  descriptor.end_col = descriptor.start_col + static_cast<unsigned>(identifier.size());
   registry_storage().push_back(descriptor);
+  if (identifier != name) named_identifiers().push_back({identifier, name});
 }
 
-AttributeRegistration::AttributeRegistration(std::string_view name,
+AttributeRegistration::AttributeRegistration(std::string_view identifier,
                                              const CaseAttributes& attributes) {
+  std::string_view name = identifier;
+  const auto named =
+      std::ranges::find(named_identifiers(), identifier, &NamedIdentifier::identifier);
+  if (named != named_identifiers().end()) name = named->name;
   auto& cases = registry_storage();
   auto found = std::ranges::find(cases, name, &CaseDescriptor::name);
   if (found == cases.end()) {
     // A misspelt name would silently drop the attributes: stop the program.
     std::fprintf(stderr, "RUNNER_ATTRIBUTES names no registered case: %.*s\n",
-                 static_cast<int>(name.size()), name.data());
+                 static_cast<int>(identifier.size()), identifier.data());
     std::abort();
   }
   found->ignore = attributes.ignore;

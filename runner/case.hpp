@@ -51,7 +51,7 @@ struct CaseDescriptor {
   BenchEntry bench = nullptr;
   bool ignore = false;
   const char* ignore_message = nullptr;  // absent when null
-  ExpectedFailure expected_failure;
+  ExpectedFailure expected_failure{};
   bool compile_fail = false;
   bool no_run = false;
   TestType test_type = TestType::integration;
@@ -68,7 +68,7 @@ struct CaseDescriptor {
 struct CaseAttributes {
   bool ignore = false;
   const char* ignore_message = nullptr;
-  ExpectedFailure expected_failure;
+  ExpectedFailure expected_failure{};
   TestType test_type = TestType::integration;
 };
 
@@ -85,16 +85,19 @@ struct MacroSite {
   unsigned column;
 };
 
-/// Registers a case or benchmark whose name stands in `RUNNER_CASE(name)` or
-/// `RUNNER_BENCHMARK(name)` written without blanks inside the parentheses.
+/// Registers a case or benchmark. `macro` is the invocation's text before the
+/// identifier and `trailing` the text after it up to the closing parenthesis,
+/// as the macros below write them: the identifier's column is derived from
+/// them. `name` is the case's name: the identifier, or the text a named form
+/// gives.
 struct Registration {
-  Registration(std::string_view macro, std::string_view name, CaseEntry run, BenchEntry bench,
-               MacroSite site);
+  Registration(std::string_view macro, std::string_view identifier, std::string_view trailing,
+               std::string_view name, CaseEntry run, BenchEntry bench, MacroSite site);
 };
 
-/// Applies attributes to the case of that name registered before.
+/// Applies attributes to the case registered before under that identifier.
 struct AttributeRegistration {
-  AttributeRegistration(std::string_view name, const CaseAttributes& attributes);
+  AttributeRegistration(std::string_view identifier, const CaseAttributes& attributes);
 };
 
 template <void (*Body)()>
@@ -120,17 +123,36 @@ CaseOutcome run_body() {
 
 /// Defines and registers a case: `RUNNER_CASE(name) { checks... }`. The body
 /// passes by returning and fails by raising a `CheckFailure`.
-#define RUNNER_CASE(name)                                                                        \
-  static void name();                                                                            \
-  static const ::runner::detail::Registration runner_registration_##name{                        \
-      "RUNNER_CASE(", #name, &::runner::detail::run_body<&name>, nullptr, RUNNER_DETAIL_SITE()}; \
+#define RUNNER_CASE(name)                                                                  \
+  static void name();                                                                      \
+  static const ::runner::detail::Registration runner_registration_##name{                  \
+      "RUNNER_CASE(",      #name, ")", #name, &::runner::detail::run_body<&name>, nullptr, \
+      RUNNER_DETAIL_SITE()};                                                               \
   static void name()
 
+/// Defines and registers a case under a name that need not be an identifier,
+/// such as a module path:
+/// `RUNNER_NAMED_CASE(rejects_deep_nesting, "json::rejects_deep_nesting") { ... }`.
+/// The identifier names the function (and the case in `RUNNER_ATTRIBUTES`);
+/// the text is the case's name in selection, listings and reports. Write the
+/// two arguments separated by ", " so the listed column is the identifier's.
+#define RUNNER_NAMED_CASE(identifier, name_text)                                \
+  static void identifier();                                                     \
+  static const ::runner::detail::Registration runner_registration_##identifier{ \
+      "RUNNER_NAMED_CASE(",                                                     \
+      #identifier,                                                              \
+      ", " #name_text ")",                                                      \
+      name_text,                                                                \
+      &::runner::detail::run_body<&identifier>,                                 \
+      nullptr,                                                                  \
+      RUNNER_DETAIL_SITE()};                                                    \
+  static void identifier()
+
 /// Defines and registers a benchmark: `RUNNER_BENCHMARK(name) { bencher.iter(...); }`.
-#define RUNNER_BENCHMARK(name)                                            \
-  static void name(::runner::Bencher& bencher);                           \
-  static const ::runner::detail::Registration runner_registration_##name{ \
-      "RUNNER_BENCHMARK(", #name, nullptr, &name, RUNNER_DETAIL_SITE()};  \
+#define RUNNER_BENCHMARK(name)                                                       \
+  static void name(::runner::Bencher& bencher);                                      \
+  static const ::runner::detail::Registration runner_registration_##name{            \
+      "RUNNER_BENCHMARK(", #name, ")", #name, nullptr, &name, RUNNER_DETAIL_SITE()}; \
   static void name([[maybe_unused]] ::runner::Bencher& bencher)
 
 /// Gives the case registered just above its attributes:
