@@ -1,0 +1,78 @@
+// Each check form made to fail on purpose; every case is marked as expected
+// to fail with the exact text its check produces, so the run proves the
+// texts the user guide shows.
+
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "runner/case.hpp"
+#include "runner/check.hpp"
+
+using runner::ExpectedFailureKind;
+
+// [check_eq with a message]
+RUNNER_CASE(equality_with_message) {
+  runner::check_eq(1 + 1, 3, "sum of one and one");
+}
+RUNNER_ATTRIBUTES(equality_with_message,
+                  {.expected_failure = {ExpectedFailureKind::containing,
+                                        "assertion `left == right` failed: sum of one and one\n"
+                                        "  left: 2\n"
+                                        " right: 3"}});
+// [check_eq with a message]
+
+// [check_eq without a message]
+RUNNER_CASE(equality_of_texts) {
+  runner::check_eq(std::string("ok\n"), std::string(""));
+}
+RUNNER_ATTRIBUTES(equality_of_texts, {.expected_failure = {ExpectedFailureKind::containing,
+                                                           "assertion `left == right` failed\n"
+                                                           "  left: \"ok\\n\"\n"
+                                                           " right: \"\""}});
+// [check_eq without a message]
+
+// [check]
+RUNNER_CASE(truth) {
+  runner::check(false, "the door should be open");
+}
+RUNNER_ATTRIBUTES(truth, {.expected_failure = {ExpectedFailureKind::containing,
+                                               "the door should be open"}});
+// [check]
+
+// [fail_with_error]
+RUNNER_CASE(result_with_label) {
+  const std::error_code error(2, std::generic_category());
+  runner::fail_with_error("failed to open the input", runner::debug_description(error));
+}
+RUNNER_ATTRIBUTES(result_with_label,
+                  {.expected_failure = {ExpectedFailureKind::containing,
+                                        "failed to open the input: Os { code: 2, kind: NotFound, "
+                                        "message: \"No such file or directory\" }"}});
+// [fail_with_error]
+
+// [fail_unexpected]
+RUNNER_CASE(result_without_label) {
+  runner::fail_unexpected(runner::debug_description(std::error_code(13, std::generic_category())));
+}
+RUNNER_ATTRIBUTES(result_without_label,
+                  {.expected_failure = {ExpectedFailureKind::containing,
+                                        "a required result held an error: Os { code: 13, kind: "
+                                        "PermissionDenied, message: \"Permission denied\" }"}});
+// [fail_unexpected]
+
+// [require_value]
+RUNNER_CASE(value_with_label) {
+  const std::optional<int> port;
+  runner::require_value(port, "a port in the settings");
+}
+RUNNER_ATTRIBUTES(value_with_label, {.expected_failure = {ExpectedFailureKind::containing,
+                                                          "a port in the settings"}});
+
+RUNNER_CASE(value_without_label) {
+  const std::optional<int> port;
+  runner::require_value(port);
+}
+RUNNER_ATTRIBUTES(value_without_label, {.expected_failure = {ExpectedFailureKind::containing,
+                                                             "a required value was absent"}});
+// [require_value]
