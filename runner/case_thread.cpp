@@ -14,8 +14,6 @@
 #include <utility>  // std::exchange
 #include <vector>
 
-#include "runner/environment.hpp"
-
 namespace runner {
 namespace {
 
@@ -105,8 +103,8 @@ std::size_t usable_stack_size(std::size_t requested) {
 
 }  // namespace
 
-std::size_t case_stack_size() {
-  const EnvSetting setting = env_setting("RUNNER_MIN_STACK");
+std::size_t case_stack_size(const Settings& settings) {
+  const EnvSetting setting = settings.read(kMinStackSetting);
   std::size_t bytes = 0;
   if (setting.is_present()) {
     const char* first = setting.value.data();

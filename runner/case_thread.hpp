@@ -12,6 +12,8 @@
 #include <system_error>
 #include <variant>
 
+#include "runner/settings.hpp"
+
 namespace runner {
 
 /// The platform's thread creation, replaceable so that a test can make it
@@ -24,9 +26,9 @@ using ThreadCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*)
 /// case thread's stack.
 inline constexpr std::size_t kMinCaseStack = 64 * 1024;
 
-/// Stack size of case threads: the stack-size setting in bytes when it is a
-/// whole number, raised to `kMinCaseStack`, else 2 MiB.
-std::size_t case_stack_size();
+/// Stack size of case threads: the stack-size setting in `settings`, in
+/// bytes, when it is a whole number, raised to `kMinCaseStack`, else 2 MiB.
+std::size_t case_stack_size(const Settings& settings);
 
 class CaseThread {
  public:

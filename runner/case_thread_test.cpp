@@ -57,9 +57,7 @@ TEST(CaseThread, ARefusedThreadAnswersThePlatformError) {
 // frames and a case's own modest ones: a stack at the platform minimum
 // (16 KiB) would fault here.
 TEST(CaseStackSize, TheSmallestSettingStillLeavesRoomForACase) {
-  ::setenv("RUNNER_MIN_STACK", "1", 1);
-  const std::size_t size = case_stack_size();
-  ::unsetenv("RUNNER_MIN_STACK");
+  const std::size_t size = case_stack_size(one_setting("RUNNER_MIN_STACK", "1"));
   std::atomic<int> sum{0};
   CaseThread thread = spawned(CaseThread::spawn("small", size, [&] {
     volatile char frame[32 * 1024];
@@ -79,14 +77,10 @@ TEST(CaseStackSize, ReadsTheSettingInBytesElseTwoMebibytes) {
                       {"65535", kMinCaseStack}, {"1", kMinCaseStack}, {"0", kMinCaseStack},
                       {"lots", kStack},         {"", kStack},         {"-5", kStack}};
   for (const Row& row : rows) {
-    if (row.value == nullptr) {
-      ::unsetenv("RUNNER_MIN_STACK");
-    } else {
-      ::setenv("RUNNER_MIN_STACK", row.value, 1);
-    }
-    EXPECT_EQ(case_stack_size(), row.expected) << (row.value ? row.value : "unset");
+    const Settings settings = one_setting(
+        "RUNNER_MIN_STACK", row.value ? std::optional<std::string>(row.value) : std::nullopt);
+    EXPECT_EQ(case_stack_size(settings), row.expected) << (row.value ? row.value : "unset");
   }
-  ::unsetenv("RUNNER_MIN_STACK");
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "runner/environment.hpp"
 
-#include <cstdlib>  // std::getenv
-
 namespace runner {
 
 bool is_valid_utf8(std::string_view bytes) {
@@ -37,17 +35,6 @@ bool is_valid_utf8(std::string_view bytes) {
     i += length;
   }
   return true;
-}
-
-EnvSetting env_setting(const char* name) {
-  // getenv is safe here: the runner never changes its own environment.
-  const char* raw = std::getenv(name);
-  if (raw == nullptr) return {};
-  EnvSetting setting;
-  setting.value = raw;
-  setting.state =
-      is_valid_utf8(setting.value) ? EnvSetting::State::present : EnvSetting::State::not_unicode;
-  return setting;
 }
 
 }  // namespace runner

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace runner {
 namespace {
 
@@ -29,22 +27,6 @@ TEST(Environment, Utf8Validity) {
       {std::string("a\0b", 3), true},
   };
   for (const Row& row : rows) EXPECT_EQ(is_valid_utf8(row.bytes), row.valid) << row.bytes;
-}
-
-TEST(Environment, TellsAbsentNotUnicodeAndUsableApart) {
-  ::unsetenv("RUNNER_ENV_TEST");
-  EXPECT_EQ(env_setting("RUNNER_ENV_TEST").state, EnvSetting::State::absent);
-  ::setenv("RUNNER_ENV_TEST", "", 1);
-  EXPECT_EQ(env_setting("RUNNER_ENV_TEST").state, EnvSetting::State::present);
-  ::setenv("RUNNER_ENV_TEST", "caf\xc3\xa9", 1);
-  const EnvSetting usable = env_setting("RUNNER_ENV_TEST");
-  EXPECT_TRUE(usable.is_present());
-  EXPECT_EQ(usable.value, "caf\xc3\xa9");
-  ::setenv("RUNNER_ENV_TEST", "caf\xe9", 1);
-  const EnvSetting latin1 = env_setting("RUNNER_ENV_TEST");
-  EXPECT_EQ(latin1.state, EnvSetting::State::not_unicode);
-  EXPECT_FALSE(latin1.is_present());
-  ::unsetenv("RUNNER_ENV_TEST");
 }
 
 }  // namespace

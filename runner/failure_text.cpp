@@ -7,14 +7,12 @@
 #include <cstdio>
 #include <cstdlib>  // std::free
 
-#include "runner/environment.hpp"
+#include "runner/settings.hpp"
 
 namespace runner {
 namespace {
 
 thread_local std::optional<std::string_view> t_case_name;
-
-constexpr const char* kBacktraceSetting = "RUNNER_BACKTRACE";
 
 std::string backtrace_text() {
   void* frames[128];
@@ -38,7 +36,7 @@ void write_case_stderr(const std::string& text) {
 }
 
 void report(const std::optional<SourceLocation>& where, std::string_view message) {
-  const bool want_backtrace = backtrace_requested();
+  const bool want_backtrace = backtrace_requested(process_settings());
   const bool first = !want_backtrace && detail::first_failure_flag().exchange(false);
   write_case_stderr(failure_report_text(current_thread_name(), static_cast<long>(::gettid()), where,
                                         message, want_backtrace, first));
@@ -60,9 +58,9 @@ std::string current_thread_name() {
   return "<unnamed>";
 }
 
-bool backtrace_requested() {
-  const EnvSetting setting = env_setting(kBacktraceSetting);
-  return setting.is_present() && setting.value != "0";
+bool backtrace_requested(const Settings& settings) {
+  const std::optional<std::string> value = settings.text(kBacktraceSetting);
+  return value && *value != "0";
 }
 
 std::string failure_report_text(std::string_view thread_name, long thread_id,
@@ -81,7 +79,7 @@ std::string failure_report_text(std::string_view thread_name, long thread_id,
     text += backtrace_text();
   } else if (first_failure) {
     text += "note: run with `";
-    text += kBacktraceSetting;
+    text += kBacktraceSetting.name;
     text += "=1` environment variable to display a backtrace\n";
   }
   return text;

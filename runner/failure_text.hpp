@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "runner/check.hpp"
+#include "runner/settings.hpp"
 
 namespace runner {
 
@@ -29,8 +30,9 @@ class CaseNameScope {
 /// "<unnamed>" for any other thread.
 std::string current_thread_name();
 
-/// Whether the backtrace setting asks for a backtrace: present and not "0".
-bool backtrace_requested();
+/// Whether the backtrace setting in `settings` asks for a backtrace: present
+/// and not "0".
+bool backtrace_requested(const Settings& settings);
 
 /// The failure report's text: the panic line with the thread and the place,
 /// the message, then a backtrace or, for the first failure of the process

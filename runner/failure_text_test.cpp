@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <thread>
 
 namespace runner {
@@ -52,16 +51,12 @@ TEST(FailureReport, BacktraceIsAskedForByAnyValueButZero) {
     const char* value;
     bool expected;
   };
-  for (const Row& row :
-       {Row{nullptr, false}, Row{"0", false}, Row{"1", true}, Row{"full", true}, Row{"", true}}) {
-    if (row.value == nullptr) {
-      ::unsetenv("RUNNER_BACKTRACE");
-    } else {
-      ::setenv("RUNNER_BACKTRACE", row.value, 1);
-    }
-    EXPECT_EQ(backtrace_requested(), row.expected) << (row.value ? row.value : "unset");
+  for (const Row& row : {Row{nullptr, false}, Row{"0", false}, Row{"1", true}, Row{"full", true},
+                         Row{"", true}, Row{"\xff", false}}) {
+    const Settings settings = one_setting(
+        "RUNNER_BACKTRACE", row.value ? std::optional<std::string>(row.value) : std::nullopt);
+    EXPECT_EQ(backtrace_requested(settings), row.expected) << (row.value ? row.value : "unset");
   }
-  ::unsetenv("RUNNER_BACKTRACE");
 }
 
 }  // namespace

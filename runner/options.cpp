@@ -3,8 +3,6 @@
 #include <array>
 #include <limits>
 
-#include "runner/environment.hpp"
-
 namespace runner {
 
 TimeThreshold TimeLimits::for_type(TestType type) const {
@@ -145,7 +143,7 @@ Stop setting_error(std::string message) {
 /// check after another; the first failing check ends the parse.
 class OptionChecks {
  public:
-  OptionChecks(const ParsedArguments& given, const SettingLookup& settings)
+  OptionChecks(const ParsedArguments& given, const Settings& settings)
       : given_(given), settings_(settings) {}
 
   ParseOutcome run() {
@@ -166,7 +164,7 @@ class OptionChecks {
  private:
   bool given(Option option) const { return given_.given(option); }
   const std::string& value(Option option) const { return given_.value(option); }
-  std::optional<std::string> setting(std::string_view name) const { return settings_(name); }
+  std::optional<std::string> setting(const SettingSpec& spec) const { return settings_.text(spec); }
 
   Stop check_unstable_switch() {
     if (!given(kUnstable)) return std::nullopt;
@@ -207,12 +205,13 @@ class OptionChecks {
   }
 
   /// "WARN,CRITICAL" in milliseconds; an absent setting keeps the default.
-  Stop read_threshold(std::string_view name, TimeThreshold& threshold) const {
-    const std::optional<std::string> text = setting(name);
+  Stop read_threshold(const SettingSpec& spec, TimeThreshold& threshold) const {
+    const std::string name(spec.name);
+    const std::optional<std::string> text = setting(spec);
     if (!text) return std::nullopt;
     const std::size_t comma = text->find(',');
     if (comma == std::string::npos) {
-      return setting_error("Duration variable " + std::string(name) +
+      return setting_error("Duration variable " + name +
                            " expected to have 2 numbers separated by comma, but got " + *text);
     }
     std::array<std::chrono::milliseconds, 2> parts{};
@@ -220,7 +219,7 @@ class OptionChecks {
     for (std::size_t i = 0; i < parts.size(); ++i) {
       const ParsedNumber number = parse_unsigned(texts[i]);
       if (!number.value) {
-        return setting_error("Duration value in variable " + std::string(name) +
+        return setting_error("Duration value in variable " + name +
                              " is expected to be a number, but got " + texts[i]);
       }
       parts[i] = clamped_milliseconds(*number.value);
@@ -267,7 +266,7 @@ class OptionChecks {
     if (!text) return std::nullopt;
     const ParsedNumber seed = parse_unsigned(*text);
     if (!seed.value) {
-      return setting_error(std::string(kShuffleSeedSetting) + " is `" + *text +
+      return setting_error(std::string(kShuffleSeedSetting.name) + " is `" + *text +
                            "`, should be a number.");
     }
     options_.shuffle_seed = seed.value;
@@ -353,24 +352,18 @@ class OptionChecks {
   }
 
   const ParsedArguments& given_;
-  const SettingLookup& settings_;
+  const Settings& settings_;
   RunOptions options_;
 };
 
 }  // namespace
-
-std::optional<std::string> environment_setting(std::string_view name) {
-  EnvSetting found = env_setting(std::string(name).c_str());
-  if (!found.is_present()) return std::nullopt;
-  return std::move(found.value);
-}
 
 std::span<const OptionSpec> run_option_table() {
   return kOptionTable;
 }
 
 ParseOutcome parse_run_options(const std::vector<std::string>& arguments,
-                               const SettingLookup& settings) {
+                               const Settings& settings) {
   std::span<const std::string> rest(arguments);
   if (!rest.empty()) rest = rest.subspan(1);  // the program path
   std::variant<ParsedArguments, ArgumentError> split = parse_arguments(rest, kOptionTable);
@@ -379,10 +372,6 @@ ParseOutcome parse_run_options(const std::vector<std::string>& arguments,
   // Help wins over every other option's error, once the syntax held.
   if (given.given(kHelp)) return HelpRequested{arguments.front()};
   return OptionChecks(given, settings).run();
-}
-
-ParseOutcome parse_run_options(const std::vector<std::string>& arguments) {
-  return parse_run_options(arguments, environment_setting);
 }
 
 }  // namespace runner

@@ -15,6 +15,7 @@
 #include "runner/arguments.hpp"
 #include "runner/case.hpp"
 #include "runner/help.hpp"
+#include "runner/settings.hpp"
 
 namespace runner {
 
@@ -89,33 +90,13 @@ struct SettingError {
 
 using ParseOutcome = std::variant<RunOptions, HelpRequested, UsageError, SettingError>;
 
-// The environment settings the command line falls back on.
-inline constexpr std::string_view kUnstableSetting = "RUNNER_UNSTABLE";  // allows -Z
-inline constexpr std::string_view kNoCaptureSetting = "RUNNER_NOCAPTURE";
-inline constexpr std::string_view kShuffleSetting = "RUNNER_SHUFFLE";
-inline constexpr std::string_view kShuffleSeedSetting = "RUNNER_SHUFFLE_SEED";
-inline constexpr std::string_view kTimeUnitSetting = "RUNNER_TIME_UNIT";
-inline constexpr std::string_view kTimeIntegrationSetting = "RUNNER_TIME_INTEGRATION";
-inline constexpr std::string_view kTimeDocSetting = "RUNNER_TIME_DOC";
-
-/// Looks up an environment setting: its value when it is set and valid
-/// UTF-8, else nothing (a value that is not valid UTF-8 counts as absent).
-using SettingLookup = std::function<std::optional<std::string>(std::string_view name)>;
-
-/// The process environment as a `SettingLookup`.
-std::optional<std::string> environment_setting(std::string_view name);
-
 /// Every option of the command line, in the order they are checked and
 /// shown in the help.
 std::span<const OptionSpec> run_option_table();
 
 /// Parses the arguments, program path first, reading the environment
-/// settings through `settings`. Prints nothing: the caller reports errors,
+/// settings from `settings`. Prints nothing: the caller reports errors,
 /// and prints the `--logfile` warning when `logfile` is set.
-ParseOutcome parse_run_options(const std::vector<std::string>& arguments,
-                               const SettingLookup& settings);
-
-/// Parses the arguments against the process environment.
-ParseOutcome parse_run_options(const std::vector<std::string>& arguments);
+ParseOutcome parse_run_options(const std::vector<std::string>& arguments, const Settings& settings);
 
 }  // namespace runner

@@ -11,7 +11,7 @@
 namespace runner {
 namespace {
 
-using Settings = std::map<std::string, std::string, std::less<>>;
+using Variables = std::map<std::string, std::string, std::less<>>;
 using Adjust = std::function<void(RunOptions&)>;
 
 /// What one command line should give.
@@ -37,18 +37,18 @@ Expected options(Adjust adjust) {
 
 struct Row {
   std::vector<std::string> arguments;  // after the program path
-  Settings settings;
+  Variables settings;
   Expected expected;
 };
 
-const Settings kUnstable{{"RUNNER_UNSTABLE", "1"}};
+const Variables kUnstable{{"RUNNER_UNSTABLE", "1"}};
 
-Settings unstable_with(Settings more) {
+Variables unstable_with(Variables more) {
   more.emplace("RUNNER_UNSTABLE", "");
   return more;
 }
 
-std::string describe(const std::vector<std::string>& arguments, const Settings& settings) {
+std::string describe(const std::vector<std::string>& arguments, const Variables& settings) {
   std::string text;
   for (const auto& [name, value] : settings) text += name + "=" + value + " ";
   text += "prog";
@@ -96,12 +96,7 @@ void check_rows(const std::vector<Row>& rows) {
     const std::string where = describe(row.arguments, row.settings);
     std::vector<std::string> arguments{"prog"};
     arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
-    const SettingLookup lookup = [&row](std::string_view name) -> std::optional<std::string> {
-      const auto found = row.settings.find(name);
-      if (found == row.settings.end()) return std::nullopt;
-      return found->second;
-    };
-    const ParseOutcome outcome = parse_run_options(arguments, lookup);
+    const ParseOutcome outcome = parse_run_options(arguments, fixed_settings(row.settings));
     switch (row.expected.kind) {
       case Expected::Kind::options: {
         const auto* found = std::get_if<RunOptions>(&outcome);
@@ -458,12 +453,11 @@ TEST(ParseRunOptions, TimeLimitSettings) {
 
 TEST(ParseRunOptions, HugeTimeLimitsStayComparable) {
   const std::vector<std::string> arguments{"prog", "-Zunstable-options", "--ensure-time"};
-  const SettingLookup lookup = [](std::string_view name) -> std::optional<std::string> {
-    if (name == "RUNNER_UNSTABLE") return "1";
-    if (name == "RUNNER_TIME_UNIT") return "18446744073709551615,18446744073709551615";
-    return std::nullopt;
-  };
-  const ParseOutcome outcome = parse_run_options(arguments, lookup);
+  const Settings settings = fixed_settings({
+      {"RUNNER_UNSTABLE", "1"},
+      {"RUNNER_TIME_UNIT", "18446744073709551615,18446744073709551615"},
+  });
+  const ParseOutcome outcome = parse_run_options(arguments, settings);
   ASSERT_TRUE(std::holds_alternative<RunOptions>(outcome)) << describe(outcome);
   const TimeLimits& limits = std::get<RunOptions>(outcome).time_limits.value();
   const auto ten_years = std::chrono::hours(24 * 365 * 10);
@@ -473,20 +467,9 @@ TEST(ParseRunOptions, HugeTimeLimitsStayComparable) {
 }
 
 TEST(ParseRunOptions, HelpNamesTheProgramAsGiven) {
-  const ParseOutcome outcome = parse_run_options(
-      {"./bin/suite", "--help"}, [](std::string_view) { return std::optional<std::string>(); });
+  const ParseOutcome outcome = parse_run_options({"./bin/suite", "--help"}, fixed_settings({}));
   ASSERT_TRUE(std::holds_alternative<HelpRequested>(outcome)) << describe(outcome);
   EXPECT_EQ(std::get<HelpRequested>(outcome).program, "./bin/suite");
-}
-
-TEST(EnvironmentSetting, TreatsValuesThatAreNotUtf8AsAbsent) {
-  const char* name = "RUNNER_OPTIONS_TEST_SETTING";
-  ASSERT_EQ(setenv(name, "caf\xc3\xa9", 1), 0);
-  EXPECT_EQ(environment_setting(name), std::optional<std::string>("caf\xc3\xa9"));
-  ASSERT_EQ(setenv(name, "caf\xe9", 1), 0);
-  EXPECT_EQ(environment_setting(name), std::nullopt);
-  ASSERT_EQ(unsetenv(name), 0);
-  EXPECT_EQ(environment_setting(name), std::nullopt);
 }
 
 }  // namespace

@@ -4,11 +4,6 @@
 #include <thread>
 
 namespace runner {
-namespace {
-
-constexpr const char* kWorkerCountSetting = "RUNNER_THREADS";
-
-}  // namespace
 
 std::variant<std::size_t, std::string> worker_count_from(const EnvSetting& setting,
                                                          std::size_t processors) {
@@ -21,12 +16,12 @@ std::variant<std::size_t, std::string> worker_count_from(const EnvSetting& setti
     const auto [end, error] = std::from_chars(first, last, count);
     if (error == std::errc() && end == last && count >= 1) return count;
   }
-  return std::string(kWorkerCountSetting) + " is `" + setting.value +
+  return std::string(kWorkerCountSetting.name) + " is `" + setting.value +
          "`, should be a positive integer.";
 }
 
-std::variant<std::size_t, std::string> default_worker_count() {
-  return worker_count_from(env_setting(kWorkerCountSetting), std::thread::hardware_concurrency());
+std::variant<std::size_t, std::string> default_worker_count(const Settings& settings) {
+  return worker_count_from(settings.read(kWorkerCountSetting), std::thread::hardware_concurrency());
 }
 
 }  // namespace runner

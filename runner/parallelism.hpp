@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "runner/environment.hpp"
+#include "runner/settings.hpp"
 
 namespace runner {
 
@@ -17,7 +17,8 @@ namespace runner {
 std::variant<std::size_t, std::string> worker_count_from(const EnvSetting& setting,
                                                          std::size_t processors);
 
-/// The same, read from the environment and the machine.
-std::variant<std::size_t, std::string> default_worker_count();
+/// The same, the setting read from `settings` and the processor count from
+/// the machine.
+std::variant<std::size_t, std::string> default_worker_count(const Settings& settings);
 
 }  // namespace runner

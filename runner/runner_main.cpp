@@ -42,7 +42,7 @@ constexpr int kFailureStatus = 101;
 
 std::size_t worker_count(const RunOptions& options) {
   if (options.worker_threads) return *options.worker_threads;
-  auto count = default_worker_count();
+  auto count = default_worker_count(process_settings());
   if (auto* message = std::get_if<std::string>(&count)) throw RunStop(*message);
   return std::get<std::size_t>(count);
 }
@@ -86,7 +86,7 @@ RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor>
                       ReportOutput& output) {
   CaseRunSettings settings;
   settings.worker_count = worker_count(options);
-  settings.stack_size = case_stack_size();
+  settings.stack_size = case_stack_size(process_settings());
   settings.capture = !options.no_capture;
   ReportSetup setup;
   setup.use_color = use_color(options);
@@ -111,7 +111,7 @@ RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor>
 
 void runner_main(const std::vector<std::string>& arguments,
                  std::span<const CaseDescriptor> registry) {
-  ParseOutcome parsed = parse_run_options(arguments);
+  ParseOutcome parsed = parse_run_options(arguments, process_settings());
   if (const auto* usage = std::get_if<UsageError>(&parsed)) {
     stop_with("error: " + usage->message, false);
   }
@@ -137,7 +137,7 @@ void runner_main(const std::vector<std::string>& arguments,
   RunStatus status;
   try {
     status = run_console(options, registry,
-                         *open_console_output(use_color(options), process_environment()));
+                         *open_console_output(use_color(options), process_settings()));
   } catch (const RunStop& stop) {
     stop_with(stop.what(), true);
   } catch (const std::system_error& error) {

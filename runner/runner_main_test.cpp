@@ -29,18 +29,22 @@ CaseDescriptor make(std::string_view name, CaseEntry run) {
 const std::vector<CaseDescriptor> kRegistry = {make("a_pass", &passing),
                                                make("b_fail", &detail::run_body<&failing_body>)};
 
+// Runs with the worker-count setting `value` in place of the environment.
+ScopedProcessSettings worker_count_setting(const std::string& value) {
+  return ScopedProcessSettings(fixed_settings({{"RUNNER_THREADS", value}}));
+}
+
 class RunConsoleTest : public ::testing::Test {
  protected:
-  void SetUp() override { ::unsetenv("RUNNER_THREADS"); }
-  void TearDown() override { ::unsetenv("RUNNER_THREADS"); }
-
+  // No setting of the environment the tests run in reaches these runs.
+  ScopedProcessSettings no_settings_{fixed_settings({})};
   RunOptions options;
   testing::StringOutput output{false};
 };
 
 TEST_F(RunConsoleTest, ABadWorkerCountSettingStopsBeforeAnyReportLine) {
   for (const char* value : {"0", "-2", "many", ""}) {
-    ::setenv("RUNNER_THREADS", value, 1);
+    const ScopedProcessSettings threads = worker_count_setting(value);
     try {
       run_console(options, kRegistry, output);
       ADD_FAILURE() << "ran with RUNNER_THREADS=" << value;
@@ -53,7 +57,7 @@ TEST_F(RunConsoleTest, ABadWorkerCountSettingStopsBeforeAnyReportLine) {
 }
 
 TEST_F(RunConsoleTest, TheCommandLineWorkerCountWinsOverTheSetting) {
-  ::setenv("RUNNER_THREADS", "0", 1);
+  const ScopedProcessSettings threads = worker_count_setting("0");
   options.worker_threads = 1;
   options.filters = {"a_pass"};
   EXPECT_TRUE(run_console(options, kRegistry, output).succeeded);
@@ -91,10 +95,11 @@ TEST_F(RunnerMainDeathTest, StopsWithStatus101AndTheMessageOnStandardError) {
   ::testing::FLAGS_gtest_death_test_style = "threadsafe";
   EXPECT_EXIT(runner_main({"prog", "--colour"}, kRegistry), ::testing::ExitedWithCode(101),
               "^error: Unrecognized option: 'colour'\n$");
-  ::setenv("RUNNER_THREADS", "abc", 1);
-  EXPECT_EXIT(runner_main({"prog"}, kRegistry), ::testing::ExitedWithCode(101),
-              "^RUNNER_THREADS is `abc`, should be a positive integer.\n$");
-  ::unsetenv("RUNNER_THREADS");
+  {
+    const ScopedProcessSettings threads = worker_count_setting("abc");
+    EXPECT_EXIT(runner_main({"prog"}, kRegistry), ::testing::ExitedWithCode(101),
+                "^RUNNER_THREADS is `abc`, should be a positive integer.\n$");
+  }
   // The report of these two runs is not looked at here.
   EXPECT_EXIT(
       {

@@ -72,10 +72,9 @@ void TerminalOutput::reset_color() {
   if (reset_) write(*reset_);
 }
 
-std::unique_ptr<ReportOutput> open_console_output(bool colored,
-                                                  const EnvironmentLookup& environment) {
+std::unique_ptr<ReportOutput> open_console_output(bool colored, const Settings& settings) {
   if (!colored) return std::make_unique<ConsoleOutput>(real_stdout());
-  if (auto description = find_terminal_description(environment)) {
+  if (auto description = find_terminal_description(settings)) {
     return std::make_unique<TerminalOutput>(real_stdout(), *description);
   }
   // Without a description the Windows console would be next; elsewhere there

@@ -38,11 +38,10 @@ class TerminalOutput : public ConsoleOutput {
 };
 
 /// The report's output on standard output as it was before capture. When
-/// `colored`, a terminal object if `environment` leads to a usable terminal
+/// `colored`, a terminal object if `settings` lead to a usable terminal
 /// description; otherwise plain. Not `colored`, it is plain at once: no
 /// terminal description is looked up or read.
-std::unique_ptr<ReportOutput> open_console_output(bool colored,
-                                                  const EnvironmentLookup& environment);
+std::unique_ptr<ReportOutput> open_console_output(bool colored, const Settings& settings);
 
 /// Whether standard output is a terminal (on Windows also an MSYS or Cygwin
 /// pseudo-terminal pipe; that check lives in the Windows build only).

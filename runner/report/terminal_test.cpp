@@ -89,10 +89,10 @@ TEST(TerminalOutput, TooFewColoursLeaveTheWordPlain) {
 // description is looked up, let alone read or expanded.
 TEST(OpenConsoleOutput, WithoutColourLooksUpNoDescription) {
   std::vector<std::string> asked;
-  const EnvironmentLookup recording = [&asked](const char* name) -> std::optional<std::string> {
+  const Settings recording([&asked](std::string_view name) -> std::optional<std::string> {
     asked.emplace_back(name);
     return std::nullopt;
-  };
+  });
   const auto plain = open_console_output(false, recording);
   EXPECT_EQ(asked, std::vector<std::string>{});
   EXPECT_FALSE(plain->set_color(Color::red));

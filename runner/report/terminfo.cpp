@@ -1,10 +1,6 @@
 #include "runner/report/terminfo.hpp"
 
-#include <pwd.h>     // getpwuid_r
-#include <unistd.h>  // getuid, sysconf
-
 #include <cstdio>
-#include <cstdlib>  // std::getenv
 #include <fstream>
 #include <iterator>
 
@@ -164,27 +160,10 @@ int older_color_number(int ansi) {
 
 }  // namespace
 
-EnvironmentLookup process_environment() {
-  return [](const char* name) -> std::optional<std::string> {
-    if (const char* value = std::getenv(name)) return std::string(value);
-    if (std::string_view(name) != "HOME") return std::nullopt;
-    // Without HOME the account's home directory stands in, as for a login.
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
-        found == nullptr || found->pw_dir == nullptr) {
-      return std::nullopt;
-    }
-    return std::string(found->pw_dir);
-  };
-}
-
-std::vector<std::filesystem::path> terminfo_directories(const EnvironmentLookup& environment) {
+std::vector<std::filesystem::path> terminfo_directories(const Settings& settings) {
   std::vector<std::filesystem::path> directories;
-  if (auto terminfo = environment("TERMINFO")) directories.emplace_back(*terminfo);
-  if (auto list = environment("TERMINFO_DIRS")) {
+  if (auto terminfo = settings.bytes(kTerminfoSetting)) directories.emplace_back(*terminfo);
+  if (auto list = settings.bytes(kTerminfoDirsSetting)) {
     std::string_view rest = *list;
     while (true) {
       const auto colon = rest.find(':');
@@ -195,7 +174,7 @@ std::vector<std::filesystem::path> terminfo_directories(const EnvironmentLookup&
     }
     return directories;
   }
-  if (auto home = environment("HOME")) {
+  if (auto home = settings.bytes(kHomeSetting)) {
     directories.push_back(std::filesystem::path(*home) / ".terminfo");
   }
   for (const char* system :
@@ -308,14 +287,14 @@ TerminalDescription mintty_description() {
   return description;
 }
 
-std::optional<TerminalDescription> find_terminal_description(const EnvironmentLookup& environment) {
-  const auto term = environment("TERM");
+std::optional<TerminalDescription> find_terminal_description(const Settings& settings) {
+  const auto term = settings.bytes(kTermSetting);
   if (!term) return std::nullopt;
-  if (auto file = find_terminfo_file(*term, terminfo_directories(environment))) {
+  if (auto file = find_terminfo_file(*term, terminfo_directories(settings))) {
     auto description = load_terminfo(*file, nullptr);
     if (description && colors_expand(*description)) return description;
   }
-  if (environment("MSYSCON") == std::optional<std::string>("mintty.exe")) {
+  if (settings.bytes(kMsysconSetting) == std::optional<std::string>("mintty.exe")) {
     return mintty_description();
   }
   return std::nullopt;

@@ -4,11 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "runner/settings.hpp"
 
 namespace runner {
 
@@ -23,16 +24,10 @@ struct TerminalDescription {
   std::optional<std::string> orig_pair;            // "op"
 };
 
-/// Reads one environment variable; absent when unset. A seam for tests.
-using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
-
-/// The process environment, with `HOME` falling back to the password database.
-EnvironmentLookup process_environment();
-
 /// The directories searched for descriptions, in search order: `TERMINFO`;
 /// then the entries of `TERMINFO_DIRS` (an empty entry means
 /// /usr/share/terminfo), or else ~/.terminfo and the system directories.
-std::vector<std::filesystem::path> terminfo_directories(const EnvironmentLookup& environment);
+std::vector<std::filesystem::path> terminfo_directories(const Settings& settings);
 
 /// The first file describing `term` in `directories`: in each directory, under
 /// the name's first letter, then under that letter's code in lower-case hex.
@@ -60,7 +55,7 @@ bool colors_expand(const TerminalDescription& description);
 /// The description for standard output's terminal: `TERM` looked up in the
 /// databases, else the mintty description, else nothing. A description that
 /// cannot be read or whose colours do not expand counts as not found.
-std::optional<TerminalDescription> find_terminal_description(const EnvironmentLookup& environment);
+std::optional<TerminalDescription> find_terminal_description(const Settings& settings);
 
 /// The sequence that sets foreground colour `number` (0..7 in ANSI order:
 /// red 1, green 2, yellow 3, cyan 6). Nothing when the description offers no

@@ -16,11 +16,8 @@ namespace fs = std::filesystem;
 
 using TempDir = test_support::ScopedTempDir;
 
-EnvironmentLookup fake_environment(std::map<std::string, std::string> variables) {
-  return [variables = std::move(variables)](const char* name) -> std::optional<std::string> {
-    if (auto found = variables.find(name); found != variables.end()) return found->second;
-    return std::nullopt;
-  };
+Settings fake_environment(std::map<std::string, std::string, std::less<>> variables) {
+  return fixed_settings(std::move(variables));
 }
 
 std::string read_file(const fs::path& file) {
@@ -175,7 +172,7 @@ TEST(TerminfoDirectories, FollowTheDocumentedOrder) {
   using Paths = std::vector<fs::path>;
   struct Row {
     const char* what;
-    std::map<std::string, std::string> environment;
+    std::map<std::string, std::string, std::less<>> environment;
     Paths expected;
   };
   const Paths system = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo",
@@ -249,7 +246,7 @@ TEST_F(CompiledDescriptionTest, TerminalDescriptionFromTheEnvironment) {
 
   struct Row {
     const char* what;
-    std::map<std::string, std::string> environment;
+    std::map<std::string, std::string, std::less<>> environment;
     std::optional<std::string> red;  // nothing: no description at all
   };
   const Row rows[] = {

@@ -5,14 +5,14 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>   // std::snprintf
-#include <cstdlib>  // std::getenv
+#include <cstdio>  // std::snprintf
 #include <functional>
 #include <random>
 #include <thread>
 #include <utility>
 
 #include "tests/golden_live/fixture_files.hpp"
+#include "tests/golden_live/suite_settings.hpp"
 #include "tests/golden_live/tool_command.hpp"
 #include "tests/golden_live/tree_removal.hpp"
 
@@ -85,8 +85,7 @@ std::string debug_description(const SandboxError& error) {
 }
 
 std::filesystem::path temp_base() {
-  const char* configured = std::getenv("TMPDIR");
-  std::filesystem::path base = configured && *configured ? configured : "/tmp";
+  std::filesystem::path base = configured_temp_dir().value_or("/tmp");
   if (base.is_relative()) {
     std::error_code error;
     const std::filesystem::path here = std::filesystem::current_path(error);

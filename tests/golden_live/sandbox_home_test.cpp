@@ -5,13 +5,13 @@
 #include <deque>
 #include <set>
 
+#include "runner/settings.hpp"
 #include "tests/golden_live/testing_support.hpp"
 
 namespace golden_live {
 namespace {
 
 using test_support::entries_of;
-using test_support::ScopedEnv;
 using test_support::ScopedTempDir;
 
 // Hands out the names it was given, then falls back to random ones; counts
@@ -52,8 +52,8 @@ bool is_sandbox_name(const std::string& name) {
 
 TEST(SandboxHome, IsAFreshDirectoryInTheTempDirHoldingOnlyTheSettingsFile) {
   const ScopedTempDir temp;
-  const ScopedEnv tmpdir("TMPDIR", temp.path().native());
-  const ScopedEnv lark_binary("LARK_BINARY", "/build/lark");
+  const runner::ScopedProcessSettings settings(
+      runner::fixed_settings({{"TMPDIR", temp.path().native()}, {"LARK_BINARY", "/build/lark"}}));
   std::filesystem::path kept;
   {
     const SandboxHome home = sandbox_home();
@@ -74,7 +74,8 @@ TEST(SandboxHome, ARelativeTempDirIsMadeAbsolute) {
   const ScopedTempDir temp;
   const std::filesystem::path relative = std::filesystem::relative(temp.path());
   ASSERT_TRUE(relative.is_relative());
-  const ScopedEnv tmpdir("TMPDIR", relative.native());
+  const runner::ScopedProcessSettings tmpdir(
+      runner::fixed_settings({{"TMPDIR", relative.native()}}));
   const SandboxHome home = sandbox_home();
   EXPECT_TRUE(home.path().is_absolute());
   EXPECT_TRUE(std::filesystem::equivalent(home.path().parent_path(), temp.path()));
@@ -82,7 +83,8 @@ TEST(SandboxHome, ARelativeTempDirIsMadeAbsolute) {
 
 TEST(SandboxHome, ManyHomesGetDistinctNames) {
   const ScopedTempDir temp;
-  const ScopedEnv tmpdir("TMPDIR", temp.path().native());
+  const runner::ScopedProcessSettings tmpdir(
+      runner::fixed_settings({{"TMPDIR", temp.path().native()}}));
   std::vector<SandboxHome> homes;
   std::set<std::string> names;
   for (int i = 0; i < 50; ++i) {
@@ -144,7 +146,8 @@ TEST(CreateUniqueDir, GivesUpAfterAllAttemptsNamingTheBase) {
 
 TEST(SandboxHomeCreation, AMissingTempDirFailsAsAnUnexpectedError) {
   const ScopedTempDir temp;
-  const ScopedEnv tmpdir("TMPDIR", (temp.path() / "absent").native());
+  const runner::ScopedProcessSettings tmpdir(
+      runner::fixed_settings({{"TMPDIR", (temp.path() / "absent").native()}}));
   try {
     sandbox_home();
     FAIL() << "no failure raised";
@@ -161,7 +164,8 @@ TEST(SandboxHomeRelease, RemovesTheTreeButNeverWhatALinkPointsTo) {
   const ScopedTempDir temp;
   const ScopedTempDir outside;
   ASSERT_FALSE(write_bytes(outside.path() / "precious.txt", "keep me"));
-  const ScopedEnv tmpdir("TMPDIR", temp.path().native());
+  const runner::ScopedProcessSettings tmpdir(
+      runner::fixed_settings({{"TMPDIR", temp.path().native()}}));
   std::filesystem::path kept;
   {
     const SandboxHome home = sandbox_home();
@@ -180,7 +184,8 @@ TEST(SandboxHomeRelease, RemovesTheTreeButNeverWhatALinkPointsTo) {
 
 TEST(SandboxHomeRelease, AMovedFromHandleRemovesNothingAndTheNewOwnerRemovesAll) {
   const ScopedTempDir temp;
-  const ScopedEnv tmpdir("TMPDIR", temp.path().native());
+  const runner::ScopedProcessSettings tmpdir(
+      runner::fixed_settings({{"TMPDIR", temp.path().native()}}));
   std::optional<SandboxHome> owner;
   std::filesystem::path path;
   {

@@ -2,17 +2,15 @@
 
 #include <algorithm>
 
-#include "runner/environment.hpp"
 #include "tests/golden_live/build_config.hpp"
+#include "tests/golden_live/suite_settings.hpp"
 
 namespace golden_live {
 
 std::string tool_path() {
   // Read at every call: nothing in the suite sets the environment, so case
   // threads may read it at once.
-  runner::EnvSetting setting = runner::env_setting("LARK_BINARY");
-  if (setting.is_present()) return std::move(setting.value);
-  return std::string(build_config::kDefaultToolPath);
+  return configured_tool_path().value_or(std::string(build_config::kDefaultToolPath));
 }
 
 ToolCommand& ToolCommand::arg(std::string_view argument) {

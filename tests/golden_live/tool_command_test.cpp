@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "runner/settings.hpp"
 #include "tests/golden_live/build_config.hpp"
-#include "tests/golden_live/testing_support.hpp"
 
 namespace golden_live {
 namespace {
-
-using test_support::ScopedEnv;
 
 TEST(ToolPath, TakesLarkBinaryWhenItIsUtf8EvenEmptyElseTheBuiltInDefault) {
   const std::string fallback(build_config::kDefaultToolPath);
@@ -24,7 +22,8 @@ TEST(ToolPath, TakesLarkBinaryWhenItIsUtf8EvenEmptyElseTheBuiltInDefault) {
       {"/opt/l\xFFrk", fallback},  // not UTF-8: the default
   };
   for (const auto& row : table) {
-    const ScopedEnv lark_binary("LARK_BINARY", row.lark_binary);
+    const runner::ScopedProcessSettings lark_binary(
+        runner::one_setting("LARK_BINARY", row.lark_binary));
     EXPECT_EQ(tool_path(), row.expected) << row.lark_binary.value_or("<unset>");
   }
 }
@@ -36,7 +35,8 @@ TEST(ToolPath, TheDefaultIsAnAbsolutePathToTheToolNamedLark) {
 }
 
 TEST(LiveCommand, RunsTheToolWithLiveAndTheSandboxEnvironment) {
-  const ScopedEnv lark_binary("LARK_BINARY", "/x/lark");
+  const runner::ScopedProcessSettings lark_binary(
+      runner::fixed_settings({{"LARK_BINARY", "/x/lark"}}));
   const ToolCommand command = live_command("/tmp/.tmpAbC123");
   EXPECT_EQ(command.program(), "/x/lark");
   EXPECT_EQ(command.args(), std::vector<std::string>{"live"});

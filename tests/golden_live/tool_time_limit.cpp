@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "runner/check.hpp"  // debug_description
-#include "runner/environment.hpp"
 
 namespace golden_live {
 namespace {
@@ -38,11 +37,11 @@ std::optional<double> parse_seconds(std::string_view text) {
 }  // namespace
 
 std::variant<std::optional<ToolTimeLimit>, ToolTimeLimitError> tool_time_limit() {
-  const runner::EnvSetting setting = runner::env_setting(kToolTimeoutSetting);
+  const runner::EnvSetting setting = runner::process_settings().read(kToolTimeoutSetting);
   if (setting.state == runner::EnvSetting::State::absent || setting.value.empty()) {
     return std::optional<ToolTimeLimit>();
   }
-  const std::string name = kToolTimeoutSetting;
+  const std::string name(kToolTimeoutSetting.name);
   if (!setting.is_present()) {
     return ToolTimeLimitError{"error: " + name + " is not valid UTF-8"};
   }
@@ -59,7 +58,7 @@ std::variant<std::optional<ToolTimeLimit>, ToolTimeLimitError> tool_time_limit()
 
 std::string timed_out_description(const ToolTimeLimit& limit) {
   const std::string text = "the tool did not exit within " + limit.seconds + " s (" +
-                           kToolTimeoutSetting + ") and was ended";
+                           std::string(kToolTimeoutSetting.name) + ") and was ended";
   return "Custom { kind: TimedOut, error: " + runner::debug_description(text) + " }";
 }
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <variant>
 
-namespace golden_live {
+#include "tests/golden_live/suite_settings.hpp"
 
-inline constexpr const char* kToolTimeoutSetting = "GOLDEN_LIVE_TOOL_TIMEOUT";
+namespace golden_live {
 
 /// A limit as the setting gave it.
 struct ToolTimeLimit {

@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/golden_live/testing_support.hpp"
+#include "runner/settings.hpp"
+#include "tests/golden_live/suite_settings.hpp"
 
 namespace golden_live {
 namespace {
 
-using test_support::ScopedEnv;
-
 TEST(ToolTimeLimit, UnsetOrEmptyMeansNoLimit) {
   for (const std::optional<std::string>& value :
        {std::optional<std::string>(), std::optional<std::string>("")}) {
-    const ScopedEnv setting(kToolTimeoutSetting, value);
+    const runner::ScopedProcessSettings setting(
+        runner::one_setting(kToolTimeoutSetting.name, value));
     const auto read = tool_time_limit();
     ASSERT_TRUE(std::holds_alternative<std::optional<ToolTimeLimit>>(read));
     EXPECT_FALSE(std::get<std::optional<ToolTimeLimit>>(read).has_value());
@@ -29,7 +29,8 @@ TEST(ToolTimeLimit, SecondsWithAnOptionalFractionRoundUpToAMillisecond) {
                {"007", std::chrono::seconds(7)},
                {"1000000", std::chrono::seconds(1000000)}};
   for (const auto& row : table) {
-    const ScopedEnv setting(kToolTimeoutSetting, row.value);
+    const runner::ScopedProcessSettings setting(
+        runner::one_setting(kToolTimeoutSetting.name, row.value));
     const auto read = tool_time_limit();
     ASSERT_TRUE(std::holds_alternative<std::optional<ToolTimeLimit>>(read)) << row.value;
     const auto& limit = std::get<std::optional<ToolTimeLimit>>(read);
@@ -42,7 +43,8 @@ TEST(ToolTimeLimit, SecondsWithAnOptionalFractionRoundUpToAMillisecond) {
 TEST(ToolTimeLimit, ABadValueIsAnErrorLineThatQuotesIt) {
   for (const char* value : {"0", "0.000", "-1", "+1", " 1", "1 ", "1s", "1e3", ".5", "5.", "1.2.3",
                             "1000000.5", "99999999999999999999", "abc"}) {
-    const ScopedEnv setting(kToolTimeoutSetting, value);
+    const runner::ScopedProcessSettings setting(
+        runner::one_setting(kToolTimeoutSetting.name, value));
     const auto read = tool_time_limit();
     ASSERT_TRUE(std::holds_alternative<ToolTimeLimitError>(read)) << value;
     EXPECT_EQ(std::get<ToolTimeLimitError>(read).message,
@@ -50,7 +52,8 @@ TEST(ToolTimeLimit, ABadValueIsAnErrorLineThatQuotesIt) {
               "1000000, got \"" +
                   std::string(value) + "\"");
   }
-  const ScopedEnv setting(kToolTimeoutSetting, "\xff");
+  const runner::ScopedProcessSettings setting(
+      runner::one_setting(kToolTimeoutSetting.name, "\xff"));
   const auto read = tool_time_limit();
   ASSERT_TRUE(std::holds_alternative<ToolTimeLimitError>(read));
   EXPECT_EQ(std::get<ToolTimeLimitError>(read).message,

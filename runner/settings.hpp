@@ -1,0 +1,110 @@
+#pragma once
+/// Every environment variable the runner reads, each with its meaning and
+/// what a bad value gets, and the one seam they are all read through.
+///
+/// Nothing else in the runner looks at the process environment: a reader
+/// asks `Settings` for one of the entries below, and a test puts a `Settings`
+/// of its own in place of the environment instead of changing it. A new
+/// setting is one more entry here plus the reader that interprets it.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace runner {
+
+/// One environment variable the runner reads.
+struct SettingSpec {
+  std::string_view name;
+  std::string_view meaning;
+  std::string_view when_bad;  // what a value that does not fit gets
+};
+
+// clang-format off
+// Command-line fallbacks, read while the options are checked (options.cpp).
+inline constexpr SettingSpec kUnstableSetting{"RUNNER_UNSTABLE", "present with any value: `-Z unstable-options` is accepted", "not valid UTF-8: as unset, so -Z is refused"};
+inline constexpr SettingSpec kNoCaptureSetting{"RUNNER_NOCAPTURE", "without a capture flag, present and not \"0\" (even empty): case output is not captured", "not valid UTF-8: as unset, output is captured"};
+inline constexpr SettingSpec kShuffleSetting{"RUNNER_SHUFFLE", "with unstable options and no --shuffle, present and not \"0\": the cases run shuffled", "not valid UTF-8: as unset"};
+inline constexpr SettingSpec kShuffleSeedSetting{"RUNNER_SHUFFLE_SEED", "with unstable options and no --shuffle-seed: the shuffle seed, an unsigned 64-bit number", "not a number: the run stops with status 101; not valid UTF-8: as unset"};
+inline constexpr SettingSpec kTimeUnitSetting{"RUNNER_TIME_UNIT", "with --report-time or --ensure-time: `WARN,CRITICAL` milliseconds for unit tests", "malformed: the run stops with status 101; not valid UTF-8: the defaults"};
+inline constexpr SettingSpec kTimeIntegrationSetting{"RUNNER_TIME_INTEGRATION", "the same for integration tests", "as RUNNER_TIME_UNIT"};
+inline constexpr SettingSpec kTimeDocSetting{"RUNNER_TIME_DOC", "the same for documentation examples", "as RUNNER_TIME_UNIT"};
+// The run itself.
+inline constexpr SettingSpec kWorkerCountSetting{"RUNNER_THREADS", "without --test-threads: how many cases run at once (default: the processor count)", "not a whole number of at least 1, or not valid UTF-8: the run stops with status 101"};
+inline constexpr SettingSpec kBacktraceSetting{"RUNNER_BACKTRACE", "present and not \"0\": a failure report ends with a backtrace instead of the one-time note", "not valid UTF-8: as unset"};
+inline constexpr SettingSpec kMinStackSetting{"RUNNER_MIN_STACK", "stack size of case threads in bytes (default 2 MiB)", "not a whole number, or not valid UTF-8: the default"};
+// Colour (terminfo.cpp); these are taken as raw bytes.
+inline constexpr SettingSpec kTermSetting{"TERM", "the terminal whose compiled description colours the report", "unset or naming no description: no colour, unless MSYSCON says mintty"};
+inline constexpr SettingSpec kTerminfoSetting{"TERMINFO", "a directory searched first for terminal descriptions", "a directory that does not exist is skipped"};
+inline constexpr SettingSpec kTerminfoDirsSetting{"TERMINFO_DIRS", "`:`-separated directories searched instead of ~/.terminfo and the system ones; an empty entry means /usr/share/terminfo", "directories that do not exist are skipped"};
+inline constexpr SettingSpec kHomeSetting{"HOME", "the home directory whose .terminfo is searched", "unset: the account's home directory from the password database"};
+inline constexpr SettingSpec kMsysconSetting{"MSYSCON", "\"mintty.exe\": a TERM with no description gets the built-in eight-colour one", "any other value: no such fallback"};
+// clang-format on
+
+/// One environment setting as read: absent, present but not valid UTF-8, or
+/// present with a usable value.
+struct EnvSetting {
+  enum class State { absent, not_unicode, present };
+  State state = State::absent;
+  std::string value;  // the raw bytes; usable text only when `present`
+
+  bool is_present() const { return state == State::present; }
+};
+
+/// Where settings come from: the raw bytes of the variable `name`, nothing
+/// when it is unset.
+using SettingSource = std::function<std::optional<std::string>(std::string_view name)>;
+
+/// The process environment as a source, except that an unset HOME answers the
+/// account's home directory from the password database, as for a login.
+/// The runner never changes its own environment, so reading it from case
+/// threads is safe.
+SettingSource process_environment();
+
+/// Reads the settings above from one source.
+class Settings {
+ public:
+  explicit Settings(SettingSource source) : source_(std::move(source)) {}
+
+  /// The setting with whether it is usable text.
+  EnvSetting read(const SettingSpec& setting) const;
+  /// The value when it is set and valid UTF-8; a value that is not UTF-8
+  /// counts as unset.
+  std::optional<std::string> text(const SettingSpec& setting) const;
+  /// The raw bytes when set, for paths and terminal names, which need not be
+  /// UTF-8.
+  std::optional<std::string> bytes(const SettingSpec& setting) const;
+
+ private:
+  SettingSource source_;
+};
+
+/// Settings holding exactly `variables`, for tests.
+Settings fixed_settings(std::map<std::string, std::string, std::less<>> variables);
+
+/// Settings holding at most the one variable `name`: set to `value`, or unset
+/// when there is none. For tests.
+Settings one_setting(std::string_view name, std::optional<std::string> value);
+
+/// The settings the process runs with: the process environment, unless a
+/// `ScopedProcessSettings` has put others in its place.
+const Settings& process_settings();
+
+/// Puts `settings` in the place of the process environment while alive, so
+/// a test sees the run it sets up without touching the real environment.
+/// Create it before any case thread starts and let it end after they ended.
+class ScopedProcessSettings {
+ public:
+  explicit ScopedProcessSettings(Settings settings);
+  ~ScopedProcessSettings();
+  ScopedProcessSettings(const ScopedProcessSettings&) = delete;
+  ScopedProcessSettings& operator=(const ScopedProcessSettings&) = delete;
+
+ private:
+  Settings settings_;
+  const Settings* previous_;
+};
+
+}  // namespace runner
