@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>  // std::abort
+#include <cstring>  // std::strerror
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -73,7 +76,12 @@ class StackPool {
     void* mapping = mmap(nullptr, size + guard, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (mapping == MAP_FAILED) return std::nullopt;
-    mprotect(mapping, guard, PROT_NONE);  // stacks grow down onto the guard
+    // Stacks grow down onto the guard; a stack without one would let an
+    // overflow write over other memory unseen, so it is not handed out.
+    if (mprotect(mapping, guard, PROT_NONE) != 0) {
+      munmap(mapping, size + guard);
+      return std::nullopt;
+    }
     return Stack{static_cast<char*>(mapping) + guard, size};
   }
 
@@ -124,11 +132,13 @@ std::variant<CaseThread, std::error_code> CaseThread::spawn(std::string_view nam
   const auto stack = StackPool::instance().acquire(usable_stack_size(stack_size));
   if (!stack) return std::error_code(EAGAIN, std::system_category());
   pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  int error = pthread_attr_setstack(&attributes, stack->base, stack->size);
+  int error = pthread_attr_init(&attributes);
   pthread_t handle{};
-  if (error == 0) error = create(&handle, &attributes, thread_main, start.get());
-  pthread_attr_destroy(&attributes);
+  if (error == 0) {
+    error = pthread_attr_setstack(&attributes, stack->base, stack->size);
+    if (error == 0) error = create(&handle, &attributes, thread_main, start.get());
+    pthread_attr_destroy(&attributes);
+  }
   if (error != 0) {
     StackPool::instance().release(*stack);
     return std::error_code(error, std::system_category());
@@ -160,7 +170,12 @@ CaseThread::~CaseThread() {
 
 bool CaseThread::join() {
   void* result = nullptr;
-  pthread_join(handle_, &result);
+  if (const int error = pthread_join(handle_, &result); error != 0) {
+    // Only a handle that is no joinable thread fails here: the runner lost
+    // track of its threads, and nothing it reports from now on can be trusted.
+    std::fprintf(stderr, "runner: joining a case thread failed: %s\n", std::strerror(error));
+    std::abort();
+  }
   joinable_ = false;
   // The thread is gone: its stack serves the next case.
   StackPool::instance().release({stack_base_, stack_size_});
