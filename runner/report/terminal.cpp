@@ -77,8 +77,8 @@ std::unique_ptr<ReportOutput> open_console_output(bool colored, const Settings& 
   if (auto description = find_terminal_description(settings)) {
     return std::make_unique<TerminalOutput>(real_stdout(), *description);
   }
-  // Without a description the Windows console would be next; elsewhere there
-  // is none, and the report goes out plain.
+  // Without a description the report goes out plain. Only POSIX is built; a
+  // Windows port would try the console's own colours here.
   return std::make_unique<ConsoleOutput>(real_stdout());
 }
 

@@ -43,8 +43,8 @@ class TerminalOutput : public ConsoleOutput {
 /// terminal description is looked up or read.
 std::unique_ptr<ReportOutput> open_console_output(bool colored, const Settings& settings);
 
-/// Whether standard output is a terminal (on Windows also an MSYS or Cygwin
-/// pseudo-terminal pipe; that check lives in the Windows build only).
+/// Whether standard output is a terminal. Only POSIX is built; a Windows
+/// port would also count an MSYS or Cygwin pseudo-terminal pipe here.
 bool stdout_is_terminal();
 
 }  // namespace runner
