@@ -108,13 +108,12 @@ void check_selection(const runner::RunOptions& options) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Input input = split(std::string_view(reinterpret_cast<const char*>(data), size));
-  const runner::SettingLookup settings =
-      [&input](std::string_view name) -> std::optional<std::string> {
+  const runner::Settings settings([&input](std::string_view name) -> std::optional<std::string> {
     if (const auto found = input.settings.find(name); found != input.settings.end()) {
       return found->second;
     }
     return std::nullopt;
-  };
+  });
   const runner::ParseOutcome first = runner::parse_run_options(input.arguments, settings);
   const runner::ParseOutcome second = runner::parse_run_options(input.arguments, settings);
   require(first.index() == second.index());
