@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "runner/case_call.hpp"
@@ -23,6 +24,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using ResultChannel = Channel<CompletedCase>;
+
+// How often a runner thread waiting for results looks whether the run was
+// interrupted: a signal handler cannot wake a condition variable.
+constexpr std::chrono::milliseconds kInterruptPoll{50};
 
 // "Resource temporarily unavailable (os error 11)"
 std::string error_text(const std::error_code& error) {
@@ -80,11 +85,26 @@ class RunLoop {
     const auto start = Clock::now();
     const std::optional<std::uint64_t> seed = shuffle_seed(options_);
     const std::size_t total = entries_.size();
-    formatter_.on_run_start(total, seed);
-    tally_.total = total;
-    if (seed) shuffle(*seed);
-    bool stopped = settings_.worker_count > 1 ? run_several() : run_one_at_a_time();
-    if (!stopped) stopped = run_benchmarks();
+    bool stopped = false;
+    try {
+      formatter_.on_run_start(total, seed);
+      tally_.total = total;
+      if (seed) shuffle(*seed);
+      stopped = settings_.worker_count > 1 ? run_several() : run_one_at_a_time();
+      if (!stopped && !interrupted()) stopped = run_benchmarks();
+    } catch (const std::system_error&) {
+      // The report cannot be written: end the run as an interrupted one,
+      // then let the I/O error stop the process.
+      settings_.cancellation->cancel();
+      let_running_cases_end();
+      throw;
+    }
+    if (interrupted()) {
+      CaseRunResult result;
+      result.interrupted = true;
+      result.threads_left_running = !let_running_cases_end();
+      return result;
+    }
     tally_.duration = Clock::now() - start;
     check_counts();
     CaseRunResult result;
@@ -125,10 +145,64 @@ class RunLoop {
     case_order_ = std::move(shuffled);
   }
 
+  bool interrupted() const { return settings_.cancellation->cancelled(); }
+
+  // Waits for the next result until `deadline` (none: however long it
+  // takes), looking every `kInterruptPoll` whether the run was interrupted;
+  // empty when it was, or when the deadline passed first.
+  std::optional<CompletedCase> receive(std::optional<Clock::time_point> deadline) {
+    for (;;) {
+      if (interrupted()) return std::nullopt;
+      const auto slice_end = Clock::now() + kInterruptPoll;
+      const auto until = deadline ? std::min(*deadline, slice_end) : slice_end;
+      if (auto received = channel_->receive_until(until)) return received;
+      if (deadline && Clock::now() >= *deadline) return std::nullopt;
+    }
+  }
+
+  // After an interruption: waits a bounded time for the running cases to
+  // end (they release what they hold on their way), dropping their results.
+  // True when all of them ended.
+  bool let_running_cases_end() {
+    const auto give_up = Clock::now() + settings_.interrupted_case_wait;
+    while (!running_.empty()) {
+      std::optional<CompletedCase> completed = channel_->receive_until(give_up);
+      if (!completed) break;
+      drop(*completed);
+    }
+    bool all_ended = true;
+    for (auto& [position, thread] : running_) {
+      if (!thread) continue;
+      thread->detach();
+      all_ended = false;
+    }
+    running_.clear();
+    return all_ended;
+  }
+
+  // Joins the thread of a case whose result comes after the interruption;
+  // the result is not reported.
+  void drop(const CompletedCase& completed) {
+    const auto found = running_.find(completed.position);
+    if (found == running_.end()) return;
+    if (found->second) found->second->join();
+    running_.erase(found);
+  }
+
+  // Reports a result, or drops it when it arrived after an interruption;
+  // true when the running of cases ends here.
+  bool finish_or_drop(CompletedCase completed) {
+    if (!interrupted()) return finish_case(std::move(completed));
+    drop(completed);
+    return false;
+  }
+
   bool run_one_at_a_time() {
     for (std::size_t position : case_order_) {
+      if (interrupted()) return false;
       start_case(position);
-      if (finish_case(channel_->receive())) return true;
+      std::optional<CompletedCase> completed = receive(std::nullopt);
+      if (!completed || finish_or_drop(std::move(*completed))) return !interrupted();
     }
     return false;
   }
@@ -137,33 +211,31 @@ class RunLoop {
     SlowCaseWarnings timeouts(settings_.warn_after);
     std::size_t next = 0;
     while (next < case_order_.size() || !running_.empty()) {
-      while (running_.size() < settings_.worker_count && next < case_order_.size()) {
+      while (running_.size() < settings_.worker_count && next < case_order_.size() &&
+             !interrupted()) {
         const std::size_t position = case_order_[next++];
         start_case(position);
         timeouts.case_started(position, Clock::now());
       }
-      if (finish_case(wait_for_result(timeouts))) return true;
+      std::optional<CompletedCase> completed = wait_for_result(timeouts);
+      if (!completed || finish_or_drop(std::move(*completed))) return !interrupted();
     }
     return false;
   }
 
   // Waits for the next result, announcing every running case whose warning
-  // deadline passed meanwhile.
-  CompletedCase wait_for_result(SlowCaseWarnings& timeouts) {
+  // deadline passed meanwhile; empty when the run was interrupted.
+  std::optional<CompletedCase> wait_for_result(SlowCaseWarnings& timeouts) {
     for (;;) {
-      std::optional<CompletedCase> received;
-      if (const auto deadline = timeouts.next_deadline()) {
-        received = channel_->receive_until(*deadline);
-      } else {
-        received = channel_->receive();
-      }
+      std::optional<CompletedCase> received = receive(timeouts.next_deadline());
+      if (!received && interrupted()) return std::nullopt;
       const auto still_running = [&](std::size_t position) {
         return running_.contains(position) && !(received && received->position == position);
       };
       for (std::size_t position : timeouts.take_expired(Clock::now(), still_running)) {
         formatter_.on_case_timeout(entries_[position]);
       }
-      if (received) return std::move(*received);
+      if (received) return received;
     }
   }
 
@@ -217,6 +289,7 @@ class RunLoop {
 
   bool run_benchmarks() {
     for (std::size_t position = case_count_; position < entries_.size(); ++position) {
+      if (interrupted()) return false;
       const CaseDescriptor& descriptor = entries_[position];
       formatter_.on_case_start(descriptor);
       CompletedCase completed;

@@ -10,6 +10,7 @@
 #include <span>
 #include <stdexcept>
 
+#include "runner/cancellation.hpp"
 #include "runner/case.hpp"
 #include "runner/case_thread.hpp"
 #include "runner/options.hpp"
@@ -31,18 +32,25 @@ struct CaseRunSettings {
   ThreadCreate create_thread = pthread_create;
   // How long a case runs before it is announced (several workers only).
   std::chrono::steady_clock::duration warn_after = std::chrono::seconds(60);
+  // Interrupts the run when cancelled: no further case starts, and the
+  // running ones get `interrupted_case_wait` to end.
+  Cancellation* cancellation = &run_cancellation();
+  std::chrono::steady_clock::duration interrupted_case_wait = std::chrono::seconds(10);
 };
 
 /// How the running of cases ended.
 struct CaseRunResult {
   bool succeeded = false;             // the formatter's answer at run finish
-  bool threads_left_running = false;  // fail fast left cases running
+  bool threads_left_running = false;  // fail fast or an interruption left cases running
+  bool interrupted = false;           // the run was interrupted; no run finish was reported
 };
 
 /// Selects, orders and runs the cases of `registry` as `options` ask, drives
 /// `formatter` with the run events and writes the result log. Throws
 /// `RunStop` (a thread refused, the clock before 1970) and
-/// `std::system_error` (writing the report or the log).
+/// `std::system_error` (writing the report or the log; the running cases are
+/// then cancelled and given time to end first). When `settings.cancellation`
+/// is cancelled the run is interrupted: see `CaseRunSettings`.
 CaseRunResult run_cases(const RunOptions& options, std::span<const CaseDescriptor> registry,
                         ReportFormatter& formatter, ResultLog* log,
                         const CaseRunSettings& settings);

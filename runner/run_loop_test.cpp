@@ -9,9 +9,11 @@
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "runner/bench.hpp"
+#include "runner/cancellation.hpp"
 #include "runner/capture.hpp"
 #include "runner/check.hpp"
 #include "runner/failure_text.hpp"
@@ -110,6 +112,20 @@ CaseOutcome slow() {
 CaseOutcome blocked() {
   while (!g_release) std::this_thread::sleep_for(1ms);
   return CaseOutcome::pass();
+}
+// The run's cancellation in the interruption tests.
+Cancellation* g_cancellation = nullptr;
+std::atomic<bool> g_waiter_ended{false};
+// Interrupts the run, as a signal would, and passes.
+CaseOutcome interrupting() {
+  g_cancellation->cancel();
+  return CaseOutcome::pass();
+}
+// Waits on the outside until the run is interrupted, as a run of a tool does.
+CaseOutcome waiting_for_interruption() {
+  while (!g_cancellation->cancelled()) std::this_thread::sleep_for(1ms);
+  g_waiter_ended = true;
+  return CaseOutcome::fail("interrupted");
 }
 void counting_bench(Bencher& bencher) {
   ++g_runs;
@@ -295,6 +311,55 @@ TEST_F(CaseRunnerTest, FailFastStopsAfterTheFirstFailure) {
                                                         "b_fail failed", "finish"}));
   EXPECT_EQ(formatter.final_tally.failed, 1u);
   g_release = true;  // the abandoned case may end now
+}
+
+// An interrupted run starts no further case, reports no result that comes
+// after the interruption and no run finish, and lets the running cases end.
+TEST_F(CaseRunnerTest, AnInterruptedRunStartsNothingMoreAndLetsTheRunningCasesEnd) {
+  struct Row {
+    std::size_t workers;
+    std::vector<CaseDescriptor> registry;
+    std::vector<std::string> events;
+  };
+  const Row rows[] = {
+      {1,
+       {make("a_pass", &passing), make("b_interrupt", &interrupting), make("c_pass", &passing)},
+       {"run 3", "start a_pass", "a_pass ok", "start b_interrupt"}},
+      {2,
+       {make("a_wait", &waiting_for_interruption), make("b_interrupt", &interrupting),
+        make("c_pass", &passing)},
+       {"run 3", "start a_wait", "start b_interrupt"}},
+  };
+  for (const Row& row : rows) {
+    Cancellation cancellation;
+    g_cancellation = &cancellation;
+    g_runs = 0;
+    formatter = RecordingFormatter{};
+    CaseRunSettings settings = with_workers(row.workers);
+    settings.cancellation = &cancellation;
+    const CaseRunResult result = run(row.registry, settings);
+    EXPECT_TRUE(result.interrupted) << row.workers;
+    EXPECT_FALSE(result.threads_left_running) << row.workers;
+    EXPECT_EQ(formatter.events, row.events) << row.workers;
+    EXPECT_EQ(g_runs, row.workers == 1 ? 1 : 0);  // c_pass never ran
+  }
+}
+
+// A report that can no longer be written interrupts the run the same way
+// before the write error stops it.
+TEST_F(CaseRunnerTest, AReportWriteErrorCancelsTheRunningCasesAndWaitsForThem) {
+  Cancellation cancellation;
+  g_cancellation = &cancellation;
+  g_waiter_ended = false;
+  CaseRunSettings settings = with_workers(2);
+  settings.cancellation = &cancellation;
+  formatter.on_result = [](const CompletedCase&) {
+    throw std::system_error(EPIPE, std::system_category());
+  };
+  EXPECT_THROW(run({make("a_wait", &waiting_for_interruption), make("b_pass", &passing)}, settings),
+               std::system_error);
+  EXPECT_TRUE(cancellation.cancelled());
+  EXPECT_TRUE(g_waiter_ended);  // it ended before the error left the run
 }
 
 TEST_F(CaseRunnerTest, AtTheThreadLimitCasesRunOnTheRunnerThread) {

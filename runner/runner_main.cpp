@@ -1,6 +1,7 @@
 #include "runner/runner_main.hpp"
 
 #include <algorithm>
+#include <csignal>  // std::signal
 #include <cstdio>
 #include <cstdlib>  // std::exit, std::_Exit
 #include <optional>
@@ -9,6 +10,7 @@
 #include "runner/capture.hpp"
 #include "runner/check.hpp"  // debug_description
 #include "runner/fatal_hook.hpp"
+#include "runner/interruption.hpp"
 #include "runner/parallelism.hpp"
 #include "runner/report/terminal.hpp"
 #include "runner/result_log.hpp"
@@ -101,7 +103,7 @@ RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor>
     const CaseRunResult result =
         run_cases(options, registry, *formatter, log ? &*log : nullptr, settings);
     if (result.threads_left_running && capture) capture->keep_installed();
-    return {result.succeeded, result.threads_left_running};
+    return {result.succeeded, result.threads_left_running, result.interrupted};
   } catch (...) {
     // Case threads may still be printing; the process is about to end.
     if (capture) capture->keep_installed();
@@ -122,6 +124,10 @@ void runner_main(const std::vector<std::string>& arguments,
     std::fflush(real_stdout());
     return;
   }
+  // A report pipe closed by its reader is a write error like any other:
+  // the run then ends its cases cleanly and stops with the I/O error.
+  // (Children get every signal back at its default.)
+  std::signal(SIGPIPE, SIG_IGN);
   const RunOptions& options = std::get<RunOptions>(parsed);
   if (options.logfile) {
     // Written only once every option passed its checks, and without a line end.
@@ -135,6 +141,7 @@ void runner_main(const std::vector<std::string>& arguments,
   std::optional<FatalHook> hook;
   if (!options.no_capture) hook.emplace();
   RunStatus status;
+  std::optional<InterruptionHandlers> handlers(std::in_place);
   try {
     status = run_console(options, registry,
                          *open_console_output(use_color(options), process_settings()));
@@ -143,6 +150,15 @@ void runner_main(const std::vector<std::string>& arguments,
   } catch (const std::system_error& error) {
     stop_with_io_error(error, true);
   }
+  if (status.interrupted) {
+    // What the report wrote so far reaches its reader; then the process
+    // ends the way the signal asked.
+    std::fflush(real_stdout());
+    std::fflush(real_stderr());
+    if (const int signal = InterruptionHandlers::received()) end_by_signal(signal);
+    exit_failed(true);
+  }
+  handlers.reset();
   hook.reset();
   if (!status.succeeded) exit_failed(status.threads_left_running);
 }

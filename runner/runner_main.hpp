@@ -14,7 +14,9 @@
 namespace runner {
 
 /// The runner's whole job. Returns only when the process should exit with
-/// status 0; otherwise ends the process with status 101 itself.
+/// status 0; otherwise ends the process with status 101 itself, or, when
+/// SIGINT, SIGTERM or SIGHUP interrupted the run (runner/interruption.hpp),
+/// by that signal once the running cases have ended.
 void runner_main(const std::vector<std::string>& arguments,
                  std::span<const CaseDescriptor> registry);
 
@@ -22,6 +24,7 @@ void runner_main(const std::vector<std::string>& arguments,
 struct RunStatus {
   bool succeeded = false;             // no case failed
   bool threads_left_running = false;  // fail fast left case threads running
+  bool interrupted = false;           // a signal or a cancellation ended the run early
 };
 
 /// The console run of `registry` with `options`, its report written to

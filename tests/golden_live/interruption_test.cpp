@@ -1,0 +1,121 @@
+// The golden_live executable interrupted while its cases run, and with its
+// report pipe closed by the reader: no sandbox and no process of the run is
+// left, and the exit says what ended it.
+
+#include <gtest/gtest.h>
+#include <signal.h>    // kill
+#include <sys/wait.h>  // WTERMSIG
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "tests/golden_live/fake_lark.hpp"
+#include "tests/golden_live/process.hpp"
+#include "tests/golden_live/testing_support.hpp"
+
+namespace golden_live {
+namespace {
+
+using std::chrono::seconds;
+using std::chrono::steady_clock;
+using test_support::entries_of;
+using test_support::pids_in;
+using test_support::process_gone;
+using test_support::ScopedTempDir;
+using test_support::write_fake_lark;
+
+// A tool that notes the suite's pid and its own, starts a helper, and then
+// never ends on its own.
+constexpr const char* kEndlessPrelude =
+    "echo $PPID >> \"$PIDS_DIR/suite\"; sleep 60 & echo $$ $! >> \"$PIDS_DIR/tools\"; wait";
+
+struct Interruption {
+  const char* name;
+  int signal;
+  bool to_group;  // to the suite's process group rather than its pid
+};
+
+const Interruption kInterruptions[] = {
+    {"SigintToPid", SIGINT, false},    {"SigtermToPid", SIGTERM, false},
+    {"SighupToPid", SIGHUP, false},    {"SigintToGroup", SIGINT, true},
+    {"SigtermToGroup", SIGTERM, true}, {"SighupToGroup", SIGHUP, true},
+};
+
+class InterruptedRun : public ::testing::TestWithParam<Interruption> {};
+
+TEST_P(InterruptedRun, LeavesNoSandboxNorProcessAndEndsByTheSignal) {
+  const ScopedTempDir bin;
+  const ScopedTempDir temp;
+  const ScopedTempDir pids;
+  const auto tool = write_fake_lark(bin.path(), kEndlessPrelude);
+  ToolCommand command(GOLDEN_LIVE_EXECUTABLE);
+  command.arg("--test-threads").arg("2").arg("--skip").arg("pick_spec");
+  command.env("LARK_BINARY", tool.native())
+      .env("TMPDIR", temp.path().native())
+      .env("PIDS_DIR", pids.path().native());
+  RunLimits limits;
+  limits.cancellation = nullptr;
+  limits.time_limit = seconds(60);  // a stuck suite fails the test instead of hanging it
+  auto suite = std::async(std::launch::async, [&] {
+    std::error_code error;
+    RunResult result = run_captured(command, limits, error);
+    EXPECT_FALSE(error) << error.message();
+    return result;
+  });
+
+  // Two cases are running once both tools have noted themselves.
+  const auto give_up = steady_clock::now() + seconds(20);
+  while (pids_in(pids.path() / "tools").size() < 4 && steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const std::vector<pid_t> suite_pids = pids_in(pids.path() / "suite");
+  ASSERT_FALSE(suite_pids.empty()) << "no case started";
+  const pid_t target = GetParam().to_group ? -suite_pids.front() : suite_pids.front();
+  ASSERT_EQ(::kill(target, GetParam().signal), 0);
+  const RunResult result = suite.get();
+
+  ASSERT_TRUE(WIFSIGNALED(result.wait_status)) << result.stdout_bytes << result.stderr_bytes;
+  EXPECT_EQ(WTERMSIG(result.wait_status), GetParam().signal);
+  EXPECT_TRUE(entries_of(temp.path()).empty()) << "a sandbox outlived the run";
+  const std::vector<pid_t> tools = pids_in(pids.path() / "tools");
+  EXPECT_EQ(tools.size(), 4u);
+  for (pid_t pid : tools) EXPECT_TRUE(process_gone(pid)) << pid;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRun, ::testing::ValuesIn(kInterruptions),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ClosedReportPipe, EndsTheRunWithTheIoErrorAndLeavesNothing) {
+  const ScopedTempDir bin;
+  const ScopedTempDir temp;
+  const ScopedTempDir pids;
+  const auto tool = write_fake_lark(
+      bin.path(), "sleep 30 & echo $$ $! >> \"$PIDS_DIR/tools\"; sleep 0.3; kill $!");
+  // bash for PIPESTATUS: the suite's own status, not head's.
+  ToolCommand command("/bin/bash");
+  command.arg("-c").arg(
+      "\"$0\" --test-threads 2 --skip pick_spec | head -3 >/dev/null; echo \"${PIPESTATUS[0]}\"");
+  command.arg(GOLDEN_LIVE_EXECUTABLE);
+  command.env("LARK_BINARY", tool.native())
+      .env("TMPDIR", temp.path().native())
+      .env("PIDS_DIR", pids.path().native());
+  RunLimits limits;
+  limits.cancellation = nullptr;
+  limits.time_limit = seconds(60);
+  std::error_code error;
+  const RunResult result = run_captured(command, limits, error);
+  ASSERT_FALSE(error) << error.message();
+
+  EXPECT_EQ(result.stdout_bytes, "101\n") << result.stderr_bytes;
+  EXPECT_EQ(result.stderr_bytes,
+            "error: io error when listing tests: Os { code: 32, kind: BrokenPipe, message: "
+            "\"Broken pipe\" }\n");
+  EXPECT_TRUE(entries_of(temp.path()).empty()) << "a sandbox outlived the run";
+  const std::vector<pid_t> tools = pids_in(pids.path() / "tools");
+  EXPECT_FALSE(tools.empty());
+  for (pid_t pid : tools) EXPECT_TRUE(process_gone(pid)) << pid;
+}
+
+}  // namespace
+}  // namespace golden_live
