@@ -80,7 +80,7 @@ TEST_P(InterruptedRun, LeavesNoSandboxNorProcessAndEndsByTheSignal) {
   EXPECT_TRUE(entries_of(temp.path()).empty()) << "a sandbox outlived the run";
   const std::vector<pid_t> tools = pids_in(pids.path() / "tools");
   EXPECT_EQ(tools.size(), 4u);
-  for (pid_t pid : tools) EXPECT_TRUE(process_gone(pid)) << pid;
+  for (pid_t pid : tools) EXPECT_TRUE(process_gone(pid, "PIDS_DIR=" + pids.path().native())) << pid;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRun, ::testing::ValuesIn(kInterruptions),
@@ -114,7 +114,7 @@ TEST(ClosedReportPipe, EndsTheRunWithTheIoErrorAndLeavesNothing) {
   EXPECT_TRUE(entries_of(temp.path()).empty()) << "a sandbox outlived the run";
   const std::vector<pid_t> tools = pids_in(pids.path() / "tools");
   EXPECT_FALSE(tools.empty());
-  for (pid_t pid : tools) EXPECT_TRUE(process_gone(pid)) << pid;
+  for (pid_t pid : tools) EXPECT_TRUE(process_gone(pid, "PIDS_DIR=" + pids.path().native())) << pid;
 }
 
 }  // namespace

@@ -78,8 +78,10 @@ class UnendingToolRun : public ::testing::TestWithParam<UnendingTool> {
   void expect_nothing_left() const {
     const std::vector<pid_t> pids = pids_in(pid_file_);
     ASSERT_FALSE(pids.empty()) << "the tool never ran";
-    for (pid_t pid : pids)
-      EXPECT_TRUE(process_gone(pid)) << "process " << pid << " outlived the run";
+    for (pid_t pid : pids) {
+      EXPECT_TRUE(process_gone(pid, "PIDS=" + pid_file_.native()))
+          << "process " << pid << " outlived the run";
+    }
   }
 
   ScopedTempDir temp_;
@@ -167,7 +169,7 @@ TEST_P(StrayDescendant, HoldsTheCaseNoLongerThanTheGrace) {
   EXPECT_EQ(exit_code(run.result), 0);
   EXPECT_LT(run.took, kFarLessThanTheFault);
   if (GetParam().stray_is_ended) {
-    EXPECT_TRUE(process_gone(pids.front()));
+    EXPECT_TRUE(process_gone(pids.front(), "PIDS=" + (temp.path() / "pids").native()));
   } else {
     ::kill(pids.front(), SIGKILL);  // the test's own clean-up
   }

@@ -114,11 +114,11 @@ TEST(SuiteRun, LinksAToolPlantsToAnOutsideDirectoryLeaveItsContentIntact) {
 TEST(SuiteRun, AToolPastTheTimeLimitFailsItsCaseAsAStartFailureAndLeavesNothing) {
   const ScopedTempDir bin;
   const std::filesystem::path pids = bin.path() / "pids";
-  const auto tool = write_fake_lark(
-      bin.path(), "sleep 60 & echo $$ $! > '" + pids.native() + "'; while :; do sleep 1; done");
+  const auto tool =
+      write_fake_lark(bin.path(), "sleep 60 & echo $$ $! > \"$PIDS\"; while :; do sleep 1; done");
   const auto start = std::chrono::steady_clock::now();
-  const SuiteRun run =
-      run_suite(tool, {"golden_list_empty", "--exact"}, {{"GOLDEN_LIVE_TOOL_TIMEOUT", "1"}});
+  const SuiteRun run = run_suite(tool, {"golden_list_empty", "--exact"},
+                                 {{"GOLDEN_LIVE_TOOL_TIMEOUT", "1"}, {"PIDS", pids.native()}});
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
   EXPECT_EQ(run.exit, 101);
   EXPECT_NE(run.output.find(":\nfailed to run live.sh list: Custom { kind: TimedOut, error: \"the "
@@ -128,7 +128,9 @@ TEST(SuiteRun, AToolPastTheTimeLimitFailsItsCaseAsAStartFailureAndLeavesNothing)
       << run.output;
   const std::vector<pid_t> started = test_support::pids_in(pids);
   EXPECT_EQ(started.size(), 2u);
-  for (pid_t pid : started) EXPECT_TRUE(test_support::process_gone(pid)) << pid;
+  for (pid_t pid : started) {
+    EXPECT_TRUE(test_support::process_gone(pid, "PIDS=" + pids.native())) << pid;
+  }
 }
 
 // Case threads on the smallest stack the runner allows still read golden
