@@ -1,5 +1,6 @@
 // The golden exit-code parser against std::from_chars: the same number for
-// every signed 32-bit integer, and the same error for every other text.
+// every signed 32-bit integer, and the same error for every other text, also
+// once a golden file's text is trimmed.
 
 #include <charconv>
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <variant>
 
 #include "tests/golden_live/golden_store.hpp"
+#include "tests/golden_live/stream_checks.hpp"
 
 namespace {
 
@@ -47,5 +49,16 @@ std::variant<std::int32_t, ParseIntError> reference(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   require(golden_live::parse_int32(text) == reference(text));
+  // A golden file's text is trimmed first: what is left lies inside the
+  // text and starts and ends with no ASCII white space.
+  if (golden_live::is_valid_utf8(text)) {
+    const std::string_view trimmed = golden_live::trim_white_space(text);
+    require(trimmed.empty() || (trimmed.data() >= text.data() &&
+                                trimmed.data() + trimmed.size() <= text.data() + text.size()));
+    constexpr std::string_view kAsciiBlanks = " \t\n\v\f\r";
+    require(trimmed.empty() || (kAsciiBlanks.find(trimmed.front()) == std::string_view::npos &&
+                                kAsciiBlanks.find(trimmed.back()) == std::string_view::npos));
+    require(golden_live::parse_int32(trimmed) == reference(trimmed));
+  }
   return 0;
 }
