@@ -82,7 +82,7 @@ RUNNER_CASE(golden_unknown_cmd) {
   const SandboxHome home = sandbox_home();
   const auto run =
       run_live(home, {.args = {"foobar"}, .start_failure = "failed to run lark live foobar"});
-  check_eq(golden_live::exit_code(run), 2, "unknown subcommand should exit 2 (clap error)");
+  check_eq(golden_live::exit_code(run), 2, "unknown subcommand should exit 2 (parser error)");
   const std::string errors = decode_utf8_lossy(run.stderr_bytes);
   check_contains(errors, "foobar", "unknown_cmd stderr should mention 'foobar', got: {}");
   golden_live::check_contains_any(errors, {"unrecognized subcommand", "Usage"},

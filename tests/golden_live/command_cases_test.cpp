@@ -124,8 +124,8 @@ const Misbehaviour kMisbehaviours[] = {
      "}",
      ""},
     {"golden_unknown_cmd", "[ \"$1\" = foobar ] && { printf 'Usage: lark\\n' >&2; exit 1; }",
-     "assertion `left == right` failed: unknown subcommand should exit 2 (clap error)\n  left: 1\n "
-     "right: 2"},
+     "assertion `left == right` failed: unknown subcommand should exit 2 (parser error)\n"
+     "  left: 1\n right: 2"},
     {"golden_unknown_cmd",
      "[ \"$1\" = foobar ] && { printf 'foobar? Usage: lark\\n' >&2; exit 2; }", ""},
     {"golden_unknown_cmd",
