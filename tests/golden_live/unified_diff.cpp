@@ -1,0 +1,141 @@
+#include "tests/golden_live/unified_diff.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "json/utf8.hpp"
+#include "tests/golden_live/line_diff.hpp"
+
+namespace golden_live {
+namespace {
+
+using Kind = LineEdit::Kind;
+
+void append_hex_escape(std::string& out, unsigned char byte) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  out += "\\x";
+  out += kDigits[byte >> 4];
+  out += kDigits[byte & 0xF];
+}
+
+// A line number range of one side: "<start>" or "<start>,<count>".
+std::string range_text(std::size_t first_index, std::size_t count) {
+  const std::size_t start = count == 0 ? first_index : first_index + 1;
+  if (count == 1) return std::to_string(start);
+  return std::to_string(start) + "," + std::to_string(count);
+}
+
+struct Hunk {
+  std::size_t first = 0;  // edit indices, end excluded
+  std::size_t end = 0;
+};
+
+// Changes closer than twice the context share a hunk, as their contexts
+// would overlap or touch.
+std::vector<Hunk> hunks_of(const std::vector<LineEdit>& edits, std::size_t context) {
+  std::vector<Hunk> hunks;
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    if (edits[i].kind == Kind::keep) continue;
+    const std::size_t first = i > context ? i - context : 0;
+    const std::size_t end = std::min(edits.size(), i + 1 + context);
+    if (!hunks.empty() && first <= hunks.back().end) {
+      hunks.back().end = end;
+    } else {
+      hunks.push_back({first, end});
+    }
+  }
+  return hunks;
+}
+
+class DiffLines {
+ public:
+  void add(std::string line) { lines_.push_back(std::move(line) + "\n"); }
+
+  void add_hunk(const Hunk& hunk, const std::vector<LineEdit>& edits,
+                const std::vector<std::string_view>& before,
+                const std::vector<std::string_view>& after) {
+    std::size_t before_count = 0;
+    std::size_t after_count = 0;
+    for (std::size_t i = hunk.first; i < hunk.end; ++i) {
+      before_count += edits[i].kind != Kind::insert ? 1 : 0;
+      after_count += edits[i].kind != Kind::remove ? 1 : 0;
+    }
+    add("@@ -" + range_text(edits[hunk.first].before, before_count) + " +" +
+        range_text(edits[hunk.first].after, after_count) + " @@");
+    for (std::size_t i = hunk.first; i < hunk.end; ++i) {
+      const LineEdit& edit = edits[i];
+      const bool inserted = edit.kind == Kind::insert;
+      add_line(edit.kind == Kind::keep ? ' '
+               : inserted              ? '+'
+                                       : '-',
+               inserted ? after[edit.after] : before[edit.before]);
+    }
+  }
+
+  // The lines, the ones past `max_lines` replaced by their count.
+  std::string text(std::size_t max_lines) const {
+    std::string out;
+    for (std::size_t i = 0; i < std::min(max_lines, lines_.size()); ++i) out += lines_[i];
+    if (lines_.size() > max_lines) {
+      out += "... " + std::to_string(lines_.size() - max_lines) +
+             " more lines not shown (the difference is cut at " + std::to_string(max_lines) +
+             " lines)\n";
+    }
+    return out;
+  }
+
+ private:
+  void add_line(char mark, std::string_view line) {
+    const bool ends_line = line.ends_with('\n');
+    if (ends_line) line.remove_suffix(1);
+    add(mark + visible_line(line));
+    if (!ends_line) add("\\ No newline at end of file");
+  }
+
+  std::vector<std::string> lines_;
+};
+
+}  // namespace
+
+std::string visible_line(std::string_view line) {
+  const std::size_t trailing_start = line.find_last_not_of(' ') + 1;  // npos + 1 == 0
+  std::string out;
+  out.reserve(line.size());
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const auto byte = static_cast<unsigned char>(line[at]);
+    const std::size_t length = json::detail::utf8_sequence_length(line, at);
+    if (byte == '\\') {
+      out += "\\\\";
+    } else if (byte == '\t') {
+      out += "\\t";
+    } else if (byte == '\r') {
+      out += "\\r";
+    } else if (byte < 0x20 || byte == 0x7F || length == 0 ||
+               (byte == ' ' && at >= trailing_start)) {
+      append_hex_escape(out, byte);
+    } else {
+      out.append(line.substr(at, length));
+      at += length;
+      continue;
+    }
+    ++at;
+  }
+  return out;
+}
+
+std::string unified_diff(std::string_view before, std::string_view after,
+                         std::string_view before_name, std::string_view after_name,
+                         DiffLayout layout) {
+  if (before == after) return "";
+  const std::vector<std::string_view> before_lines = split_lines(before);
+  const std::vector<std::string_view> after_lines = split_lines(after);
+  const std::vector<LineEdit> edits = diff_lines(before_lines, after_lines);
+  DiffLines body;
+  for (const Hunk& hunk : hunks_of(edits, layout.context))
+    body.add_hunk(hunk, edits, before_lines, after_lines);
+  return "--- " + std::string(before_name) + "\n+++ " + std::string(after_name) + "\n" +
+         body.text(layout.max_lines);
+}
+
+}  // namespace golden_live
