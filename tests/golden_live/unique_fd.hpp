@@ -25,6 +25,8 @@ class UniqueFd {
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+  /// Hands the descriptor to the caller, who closes it.
+  int release() { return std::exchange(fd_, -1); }
   /// Closes the descriptor now; close errors are of no use to a reader or a
   /// writer that is done.
   void reset() {
