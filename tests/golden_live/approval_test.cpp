@@ -91,6 +91,17 @@ TEST(SuiteApproval, EveryCommandCaseFailingShowsItsMessageInTheReport) {
           suite_report(write_fake_lark(bin.path(), kEveryCaseBroken)));
 }
 
+// One line of `live list` changed and one line ending lost: the diff stands
+// in the failure block above the unchanged failure text.
+TEST(SuiteApproval, AChangedListOutputShowsItsDiffAboveTheFailure) {
+  const ScopedTempDir bin;
+  approve("list_output_changed",
+          suite_report(write_fake_lark(
+              bin.path(),
+              "[ \"$1\" = list ] && { printf '2 online live agents\\nalpha\\r\\nbeta'; "
+              "printf 'No online live agents. Pass --all to include offline.\\n' >&2; exit 0; }")));
+}
+
 TEST(SuiteApproval, EveryCommandCasePassingAgainstAToolThatKeepsTheContract) {
   const ScopedTempDir bin;
   approve("every_command_case_passing", suite_report(write_fake_lark(bin.path())));

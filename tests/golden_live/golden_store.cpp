@@ -27,7 +27,7 @@ std::string read_or_fail(const std::filesystem::path& path, runner::SourceLocati
 }  // namespace
 
 std::filesystem::path golden_dir() {
-  return std::filesystem::path(build_config::kProjectRoot) / "tests/golden/live";
+  return std::filesystem::path(build_config::kProjectRoot) / kGoldenDirUnderRoot;
 }
 
 std::string debug_description(const ParseIntError& error) {

@@ -13,6 +13,9 @@
 
 namespace golden_live {
 
+/// Where the golden files lie under the project root.
+inline constexpr std::string_view kGoldenDirUnderRoot = "tests/golden/live";
+
 /// `<project root>/tests/golden/live`.
 std::filesystem::path golden_dir();
 

@@ -1,12 +1,14 @@
 #include "tests/golden_live/live_run.hpp"
 
 #include <cerrno>
+#include <iostream>
 #include <string>
 #include <variant>
 
 #include "tests/golden_live/golden_store.hpp"
 #include "tests/golden_live/tool_command.hpp"
 #include "tests/golden_live/tool_time_limit.hpp"
+#include "tests/golden_live/unified_diff.hpp"
 
 namespace golden_live {
 
@@ -39,8 +41,16 @@ void check_golden_exit_code(const RunResult& result, std::string_view key,
 
 void check_golden_stdout(const RunResult& result, std::string_view key,
                          runner::SourceLocation where) {
-  runner::check_eq(runner::Bytes{result.stdout_bytes}, runner::Bytes{golden_stdout(key, where)},
-                   where);
+  const std::string golden = golden_stdout(key, where);
+  if (result.stdout_bytes != golden) {
+    // Into the case's captured output, so the report shows it just above the
+    // failure, whose byte lists nobody can read.
+    std::cout << unified_diff(golden, result.stdout_bytes,
+                              std::string(kGoldenDirUnderRoot) + "/" + std::string(key) + ".stdout",
+                              "standard output of the tool")
+              << std::flush;
+  }
+  runner::check_eq(runner::Bytes{result.stdout_bytes}, runner::Bytes{golden}, where);
 }
 
 }  // namespace golden_live

@@ -36,6 +36,8 @@ void check_golden_exit_code(const RunResult& result, std::string_view key,
                             runner::SourceLocation where = runner::SourceLocation::current());
 
 /// Standard output, as raw bytes, equals the golden standard output of `key`.
+/// When it does not, a unified diff of the golden file against the output is
+/// printed first, into the case's own output.
 void check_golden_stdout(const RunResult& result, std::string_view key,
                          runner::SourceLocation where = runner::SourceLocation::current());
 

@@ -156,5 +156,66 @@ TEST(SuiteRun, ABadTimeLimitStopsTheSuiteBeforeAnyCase) {
   }
 }
 
+// A fake whose `live list` prints `output` and keeps the rest of the contract.
+std::string list_printing(const std::filesystem::path& bin, std::string_view output) {
+  return write_fake_lark(bin, "[ \"$1\" = list ] && { printf '" + std::string(output) +
+                                  "'; printf 'No online live agents. Pass --all to include "
+                                  "offline.\\n' >&2; exit 0; }");
+}
+
+// The diff comes first in the case's block, then the failure text as it
+// always was.
+TEST(SuiteRun, AChangedStandardOutputShowsAReadableDiffAboveTheFailure) {
+  struct Row {
+    std::string_view printf_format;  // what the fake's `live list` prints
+    std::string diff_body;           // the diff after its two name lines
+    std::string found_bytes;         // the end of the "left:" line
+  };
+  const Row rows[] = {
+      {"0 online live agent\\n", "@@ -1 +1 @@\n-0 online live agents\n+0 online live agent\n",
+       "97, 103, 101, 110, 116, 10]"},
+      {"0 online live agents",
+       "@@ -1 +1 @@\n-0 online live agents\n+0 online live agents\n"
+       "\\ No newline at end of file\n",
+       "110, 116, 115]"},
+      {"0 online live agents\\r\\n",
+       "@@ -1 +1 @@\n-0 online live agents\n+0 online live agents\\r\n", "110, 116, 115, 13, 10]"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.printf_format);
+    const ScopedTempDir bin;
+    const SuiteRun run =
+        run_suite(list_printing(bin.path(), row.printf_format), {"golden_list_empty", "--exact"});
+    EXPECT_EQ(run.exit, 101);
+    const std::string block =
+        "---- golden_list_empty stdout ----\n"
+        "--- tests/golden/live/list_empty.stdout\n"
+        "+++ standard output of the tool\n" +
+        row.diff_body + "\nthread 'golden_list_empty' (";
+    EXPECT_NE(run.output.find(block), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("panicked at tests/golden_live.cpp:"), std::string::npos);
+    EXPECT_NE(run.output.find("\nassertion `left == right` failed\n  left: [48, 32, 111, "),
+              std::string::npos);
+    EXPECT_NE(run.output.find(row.found_bytes + "\n right: [48, 32, 111, "), std::string::npos);
+  }
+}
+
+TEST(SuiteRun, TheJunitReportCarriesTheDiffInTheCasesOutput) {
+  const ScopedTempDir bin;
+  const SuiteRun run =
+      run_suite(list_printing(bin.path(), "0 online live agent\\n"),
+                {"golden_list_empty", "--exact", "-Z", "unstable-options", "--format", "junit"},
+                {{"RUNNER_UNSTABLE", "1"}});
+  EXPECT_EQ(run.exit, 101);
+  EXPECT_NE(run.output.find("<system-out><![CDATA[--- tests/golden/live/list_empty.stdout]]>&#xA;"
+                            "<![CDATA[+++ standard output of the tool]]>&#xA;"
+                            "<![CDATA[@@ -1 +1 @@]]>&#xA;"
+                            "<![CDATA[-0 online live agents]]>&#xA;"
+                            "<![CDATA[+0 online live agent]]>&#xA;&#xA;"
+                            "<![CDATA[thread 'golden_list_empty' ("),
+            std::string::npos)
+      << run.output;
+}
+
 }  // namespace
 }  // namespace golden_live
