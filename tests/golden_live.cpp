@@ -15,6 +15,7 @@
 #include "runner/check.hpp"
 #include "runner/runner_main.hpp"
 #include "tests/golden_live/fixture_files.hpp"
+#include "tests/golden_live/golden_update.hpp"
 #include "tests/golden_live/json_checks.hpp"
 #include "tests/golden_live/live_run.hpp"
 #include "tests/golden_live/pick_spec_fixtures.hpp"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", bad->message.c_str());
     return 101;
   }
+  golden_live::prepare_golden_update();
   runner::runner_main({argv, argv + argc}, runner::registered_cases());
   return 0;
 }

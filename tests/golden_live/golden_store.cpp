@@ -1,8 +1,10 @@
 #include "tests/golden_live/golden_store.hpp"
 
+#include "runner/settings.hpp"
 #include "tests/golden_live/build_config.hpp"
 #include "tests/golden_live/fixture_files.hpp"
 #include "tests/golden_live/stream_checks.hpp"
+#include "tests/golden_live/suite_settings.hpp"
 
 namespace golden_live {
 namespace {
@@ -11,10 +13,6 @@ namespace {
                             runner::SourceLocation where) {
   runner::fail("Failed to read " + decode_utf8_lossy(path.native()) + ": " + std::string(reason),
                where);
-}
-
-std::string os_error_text(const std::error_code& error) {
-  return error.message() + " (os error " + std::to_string(error.value()) + ")";
 }
 
 std::string read_or_fail(const std::filesystem::path& path, runner::SourceLocation where) {
@@ -27,7 +25,14 @@ std::string read_or_fail(const std::filesystem::path& path, runner::SourceLocati
 }  // namespace
 
 std::filesystem::path golden_dir() {
+  const runner::EnvSetting root = runner::process_settings().read(kGoldenRootSetting);
+  if (root.is_present() && !root.value.empty())
+    return std::filesystem::path(root.value) / kGoldenDirUnderRoot;
   return std::filesystem::path(build_config::kProjectRoot) / kGoldenDirUnderRoot;
+}
+
+std::string os_error_text(const std::error_code& error) {
+  return error.message() + " (os error " + std::to_string(error.value()) + ")";
 }
 
 std::string debug_description(const ParseIntError& error) {

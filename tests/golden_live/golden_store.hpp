@@ -1,12 +1,14 @@
 #pragma once
 /// The golden files kept beside the suite's sources: the exit code a run must
 /// end with (`<key>.exitcode`) and, for some keys, its exact standard output
-/// (`<key>.stdout`). Read anew at every call, never written.
+/// (`<key>.stdout`). Read anew at every call; written only in update mode
+/// (golden_update.hpp).
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 
 #include "runner/check.hpp"
@@ -16,8 +18,13 @@ namespace golden_live {
 /// Where the golden files lie under the project root.
 inline constexpr std::string_view kGoldenDirUnderRoot = "tests/golden/live";
 
-/// `<project root>/tests/golden/live`.
+/// `<project root>/tests/golden/live`, the root being GOLDEN_LIVE_ROOT when
+/// that is set and not empty, so a test can point the suite at a copy.
 std::filesystem::path golden_dir();
+
+/// An operating-system error as a failure to read or write a golden file
+/// shows it: "<system message> (os error <code>)".
+std::string os_error_text(const std::error_code& error);
 
 /// Why a text is not a signed 32-bit decimal integer.
 struct ParseIntError {

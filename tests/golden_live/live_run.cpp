@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "tests/golden_live/golden_store.hpp"
+#include "tests/golden_live/golden_update.hpp"
 #include "tests/golden_live/tool_command.hpp"
 #include "tests/golden_live/tool_time_limit.hpp"
 #include "tests/golden_live/unified_diff.hpp"
@@ -35,12 +36,14 @@ RunResult run_live(const SandboxHome& home, const LiveInvocation& invocation,
 void check_golden_exit_code(const RunResult& result, std::string_view key,
                             runner::SourceLocation where) {
   const std::int32_t found = exit_code(result);
+  if (golden_update_requested()) return update_golden_exit_code(key, found, where);
   runner::check_eq(found, golden_exit_code(key, where),
                    "exit code mismatch for " + std::string(key), where);
 }
 
 void check_golden_stdout(const RunResult& result, std::string_view key,
                          runner::SourceLocation where) {
+  if (golden_update_requested()) return update_golden_stdout(key, result.stdout_bytes, where);
   const std::string golden = golden_stdout(key, where);
   if (result.stdout_bytes != golden) {
     // Into the case's captured output, so the report shows it just above the

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "tests/golden_live/fake_lark.hpp"
+#include "tests/golden_live/golden_store.hpp"
 #include "tests/golden_live/process.hpp"
 #include "tests/golden_live/testing_support.hpp"
 
@@ -163,6 +164,28 @@ std::string list_printing(const std::filesystem::path& bin, std::string_view out
                                   "offline.\\n' >&2; exit 0; }");
 }
 
+// The golden files copied into a fresh root, which GOLDEN_LIVE_ROOT then
+// names: tests rewrite the copy, never the project's own files.
+struct GoldenCopy {
+  GoldenCopy() {
+    std::filesystem::create_directories(dir());
+    std::filesystem::copy(golden_dir(), dir());
+  }
+  std::filesystem::path dir() const { return root.path() / kGoldenDirUnderRoot; }
+  std::string read(std::string_view name) const {
+    std::error_code error;
+    std::string bytes = read_bytes(dir() / name, error);
+    EXPECT_FALSE(error) << name;
+    return bytes;
+  }
+  Settings settings(std::optional<std::string> update) const {
+    Settings added{{"GOLDEN_LIVE_ROOT", root.path().native()}};
+    if (update) added.emplace_back("GOLDEN_LIVE_UPDATE", *update);
+    return added;
+  }
+  ScopedTempDir root;
+};
+
 // The diff comes first in the case's block, then the failure text as it
 // always was.
 TEST(SuiteRun, AChangedStandardOutputShowsAReadableDiffAboveTheFailure) {
@@ -215,6 +238,93 @@ TEST(SuiteRun, TheJunitReportCarriesTheDiffInTheCasesOutput) {
                             "<![CDATA[thread 'golden_list_empty' ("),
             std::string::npos)
       << run.output;
+}
+
+TEST(SuiteRun, UpdateModeRewritesTheGoldenFileAndTheNextRunPassesWithoutIt) {
+  const ScopedTempDir bin;
+  const auto tool = list_printing(bin.path(), "2 online live agents\\n");
+  const GoldenCopy golden;
+  const SuiteRun update = run_suite(tool, {"golden_list"}, golden.settings("1"));
+  EXPECT_EQ(update.exit, 0) << update.output;
+  EXPECT_NE(update.output.find("golden files rewritten by GOLDEN_LIVE_UPDATE=1:\n"
+                               "    tests/golden/live/list_empty.stdout\n"),
+            std::string::npos)
+      << update.output;
+  EXPECT_EQ(update.output.find("exitcode"), std::string::npos) << "an equal file was rewritten";
+  EXPECT_EQ(golden.read("list_empty.stdout"), "2 online live agents\n");
+  EXPECT_EQ(golden.read("list_empty.exitcode"), "0\n");
+
+  for (const std::optional<std::string>& setting : {std::optional<std::string>{"0"}, {}}) {
+    const SuiteRun again = run_suite(tool, {"golden_list"}, golden.settings(setting));
+    EXPECT_EQ(again.exit, 0) << again.output;
+    EXPECT_EQ(again.output.find("rewritten"), std::string::npos) << again.output;
+  }
+}
+
+// Only the golden checks give way: the others fail as usual, and the files
+// rewritten are still listed when the runner ends the process with 101.
+TEST(SuiteRun, UpdateModeStillFailsEveryOtherCheckAndListsWhatItRewrote) {
+  const ScopedTempDir bin;
+  const auto tool = write_fake_lark(bin.path(), "[ \"$1\" = list ] && exit 4");
+  const GoldenCopy golden;
+  const SuiteRun run = run_suite(tool, {"golden_list_empty", "--exact"}, golden.settings("1"));
+  EXPECT_EQ(run.exit, 101);
+  EXPECT_NE(run.output.find("list_empty stderr should contain the D-10 hint, got: \n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("test result: FAILED."), std::string::npos);
+  EXPECT_NE(run.output.find("golden files rewritten by GOLDEN_LIVE_UPDATE=1:\n"
+                            "    tests/golden/live/list_empty.exitcode\n"
+                            "    tests/golden/live/list_empty.stdout\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(golden.read("list_empty.exitcode"), "4\n");
+  EXPECT_EQ(golden.read("list_empty.stdout"), "");
+}
+
+TEST(SuiteRun, UpdateModeFailsTheCaseNamingAGoldenFileItCannotWrite) {
+  const ScopedTempDir bin;
+  const ScopedTempDir root;
+  // A file where the golden directory should be: no file can be made in it,
+  // whoever runs the test.
+  std::filesystem::create_directories(root.path() / "tests/golden");
+  ASSERT_FALSE(write_bytes(root.path() / kGoldenDirUnderRoot, ""));
+  const SuiteRun run =
+      run_suite(write_fake_lark(bin.path()), {"golden_list_empty", "--exact"},
+                {{"GOLDEN_LIVE_ROOT", root.path().native()}, {"GOLDEN_LIVE_UPDATE", "1"}});
+  EXPECT_EQ(run.exit, 101);
+  EXPECT_NE(run.output.find(":\nFailed to write " + root.path().native() +
+                            "/tests/golden/live/list_empty.exitcode: Not a directory (os error "
+                            "20)\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("rewritten"), std::string::npos) << run.output;
+}
+
+// Refused before any case runs, so a CI job can never bless its own output,
+// and a mistyped value is not taken as "no".
+TEST(SuiteRun, UpdateModeIsRefusedUnderCiAndForAnUnknownValue) {
+  struct Row {
+    Settings environment;
+    std::string message;
+  };
+  const Row rows[] = {
+      {{{"GOLDEN_LIVE_UPDATE", "1"}, {"CI", "true"}},
+       "error: GOLDEN_LIVE_UPDATE=1 is refused under CI=true: golden files are rewritten only on "
+       "a developer's machine, where the change is reviewed before it is committed\n"},
+      {{{"GOLDEN_LIVE_UPDATE", "yes"}},
+       "error: GOLDEN_LIVE_UPDATE must be 1 (rewrite the golden files) or 0, got: yes\n"},
+  };
+  for (const Row& row : rows) {
+    const ScopedTempDir bin;
+    const GoldenCopy golden;
+    Settings environment = golden.settings({});
+    environment.insert(environment.end(), row.environment.begin(), row.environment.end());
+    const SuiteRun run = run_suite(list_printing(bin.path(), "changed\\n"), {}, environment);
+    EXPECT_EQ(run.exit, 101);
+    EXPECT_EQ(run.output, row.message);
+    EXPECT_EQ(golden.read("list_empty.stdout"), "0 online live agents\n");
+  }
 }
 
 }  // namespace

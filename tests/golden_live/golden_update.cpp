@@ -1,0 +1,129 @@
+#include "tests/golden_live/golden_update.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>  // std::atexit, std::exit
+#include <mutex>
+
+#include "runner/capture.hpp"  // real_stdout, real_stderr
+#include "runner/settings.hpp"
+#include "tests/golden_live/atomic_file.hpp"
+#include "tests/golden_live/fixture_files.hpp"
+#include "tests/golden_live/golden_store.hpp"
+#include "tests/golden_live/stream_checks.hpp"
+#include "tests/golden_live/suite_settings.hpp"
+
+namespace golden_live {
+namespace {
+
+constexpr int kRefusedStatus = 101;
+
+// Filled by case threads, read once at exit. Never destroyed, so the exit
+// handler may read it whatever order static objects go in.
+class RewrittenFiles {
+ public:
+  void add(std::string path) {
+    const std::lock_guard lock(mutex_);
+    paths_.push_back(std::move(path));
+  }
+  std::vector<std::string> sorted() const {
+    const std::lock_guard lock(mutex_);
+    std::vector<std::string> paths = paths_;
+    std::ranges::sort(paths);
+    return paths;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> paths_;
+};
+
+RewrittenFiles& rewritten() {
+  static auto* files = new RewrittenFiles;
+  return *files;
+}
+
+[[noreturn]] void refuse(const std::string& message) {
+  const std::string line = "error: " + message + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  std::exit(kRefusedStatus);
+}
+
+void list_rewritten_files() {
+  const std::vector<std::string> paths = rewritten().sorted();
+  if (paths.empty()) return;
+  // After the report, which may still sit in the standard output's buffer.
+  std::fflush(runner::real_stdout());
+  std::string text = "golden files rewritten by GOLDEN_LIVE_UPDATE=1:\n";
+  for (const std::string& path : paths) text += "    " + path + "\n";
+  std::fwrite(text.data(), 1, text.size(), runner::real_stderr());
+  std::fflush(runner::real_stderr());
+}
+
+// Rewrites the golden file `key` + `extension` with `bytes`, or fails the
+// case naming it.
+void rewrite(std::string_view key, std::string_view extension, std::string_view bytes,
+             runner::SourceLocation where) {
+  const std::string name = std::string(key) + std::string(extension);
+  const std::filesystem::path path = golden_dir() / name;
+  if (const std::error_code error = replace_file_atomically(path, bytes)) {
+    runner::fail(
+        "Failed to write " + decode_utf8_lossy(path.native()) + ": " + os_error_text(error), where);
+  }
+  rewritten().add(std::string(kGoldenDirUnderRoot) + "/" + name);
+}
+
+}  // namespace
+
+bool golden_update_requested() {
+  const runner::EnvSetting setting = runner::process_settings().read(kGoldenUpdateSetting);
+  return setting.is_present() && setting.value == "1";
+}
+
+void prepare_golden_update() {
+  const runner::EnvSetting setting = runner::process_settings().read(kGoldenUpdateSetting);
+  if (setting.state == runner::EnvSetting::State::absent || setting.value.empty() ||
+      setting.value == "0") {
+    return;
+  }
+  if (setting.value != "1") {
+    refuse("GOLDEN_LIVE_UPDATE must be 1 (rewrite the golden files) or 0, got: " +
+           decode_utf8_lossy(setting.value));
+  }
+  const runner::EnvSetting ci = runner::process_settings().read(kCiSetting);
+  if (ci.is_present() && ci.value == "true") {
+    refuse(
+        "GOLDEN_LIVE_UPDATE=1 is refused under CI=true: golden files are rewritten only on a "
+        "developer's machine, where the change is reviewed before it is committed");
+  }
+  rewritten();  // made before the handler is registered, so it outlives it
+  std::atexit(list_rewritten_files);
+}
+
+void update_golden_exit_code(std::string_view key, std::int32_t found,
+                             runner::SourceLocation where) {
+  const std::filesystem::path path = golden_dir() / (std::string(key) + ".exitcode");
+  std::error_code error;
+  const std::string text = read_bytes(path, error);
+  if (!error && is_valid_utf8(text)) {
+    const auto stored = parse_int32(trim_white_space(text));
+    if (const auto* value = std::get_if<std::int32_t>(&stored); value && *value == found) return;
+  }
+  rewrite(key, ".exitcode", std::to_string(found) + "\n", where);
+}
+
+void update_golden_stdout(std::string_view key, std::string_view found,
+                          runner::SourceLocation where) {
+  const std::filesystem::path path = golden_dir() / (std::string(key) + ".stdout");
+  std::error_code error;
+  const std::string stored = read_bytes(path, error);
+  if (!error && stored == found) return;
+  rewrite(key, ".stdout", found, where);
+}
+
+std::vector<std::string> rewritten_golden_files() {
+  return rewritten().sorted();
+}
+
+}  // namespace golden_live
