@@ -223,21 +223,33 @@ TEST(SuiteRun, AChangedStandardOutputShowsAReadableDiffAboveTheFailure) {
   }
 }
 
-TEST(SuiteRun, TheJunitReportCarriesTheDiffInTheCasesOutput) {
-  const ScopedTempDir bin;
-  const SuiteRun run =
-      run_suite(list_printing(bin.path(), "0 online live agent\\n"),
-                {"golden_list_empty", "--exact", "-Z", "unstable-options", "--format", "junit"},
-                {{"RUNNER_UNSTABLE", "1"}});
-  EXPECT_EQ(run.exit, 101);
-  EXPECT_NE(run.output.find("<system-out><![CDATA[--- tests/golden/live/list_empty.stdout]]>&#xA;"
-                            "<![CDATA[+++ standard output of the tool]]>&#xA;"
-                            "<![CDATA[@@ -1 +1 @@]]>&#xA;"
-                            "<![CDATA[-0 online live agents]]>&#xA;"
-                            "<![CDATA[+0 online live agent]]>&#xA;&#xA;"
-                            "<![CDATA[thread 'golden_list_empty' ("),
-            std::string::npos)
-      << run.output;
+TEST(SuiteRun, MachineReportsCarryTheDiffInTheCasesOutput) {
+  struct Row {
+    std::string_view format;
+    std::string output;  // how the report holds the start of the case's output
+  };
+  const Row rows[] = {
+      {"junit",
+       "<system-out><![CDATA[--- tests/golden/live/list_empty.stdout]]>&#xA;"
+       "<![CDATA[+++ standard output of the tool]]>&#xA;"
+       "<![CDATA[@@ -1 +1 @@]]>&#xA;"
+       "<![CDATA[-0 online live agents]]>&#xA;"
+       "<![CDATA[+0 online live agent\\r]]>&#xA;&#xA;"
+       "<![CDATA[thread 'golden_list_empty' ("},
+      {"json",
+       "\"stdout\": \"--- tests/golden/live/list_empty.stdout\\n"
+       "+++ standard output of the tool\\n@@ -1 +1 @@\\n-0 online live agents\\n"
+       "+0 online live agent\\\\r\\n\\nthread 'golden_list_empty' ("},
+  };
+  for (const Row& row : rows) {
+    const ScopedTempDir bin;
+    const SuiteRun run = run_suite(list_printing(bin.path(), "0 online live agent\\r\\n"),
+                                   {"golden_list_empty", "--exact", "-Z", "unstable-options",
+                                    "--format", std::string(row.format)},
+                                   {{"RUNNER_UNSTABLE", "1"}});
+    EXPECT_EQ(run.exit, 101) << row.format;
+    EXPECT_NE(run.output.find(row.output), std::string::npos) << row.format << "\n" << run.output;
+  }
 }
 
 TEST(SuiteRun, UpdateModeRewritesTheGoldenFileAndTheNextRunPassesWithoutIt) {
