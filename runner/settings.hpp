@@ -34,7 +34,7 @@ inline constexpr SettingSpec kTimeDocSetting{"RUNNER_TIME_DOC", "the same for do
 // The run itself.
 inline constexpr SettingSpec kWorkerCountSetting{"RUNNER_THREADS", "without --test-threads: how many cases run at once (default: the processor count)", "not a whole number of at least 1, or not valid UTF-8: the run stops with status 101"};
 inline constexpr SettingSpec kBacktraceSetting{"RUNNER_BACKTRACE", "present and not \"0\": a failure report ends with a backtrace instead of the one-time note", "not valid UTF-8: as unset"};
-inline constexpr SettingSpec kMinStackSetting{"RUNNER_MIN_STACK", "stack size of case threads in bytes (default 2 MiB)", "not a whole number, or not valid UTF-8: the default"};
+inline constexpr SettingSpec kMinStackSetting{"RUNNER_MIN_STACK", "stack size of case threads in bytes (default 2 MiB; at least 64 KiB, a smaller value gives 64 KiB)", "not a whole number, or not valid UTF-8: the default"};
 // Colour (terminfo.cpp); these are taken as raw bytes.
 inline constexpr SettingSpec kTermSetting{"TERM", "the terminal whose compiled description colours the report", "unset or naming no description: no colour, unless MSYSCON says mintty"};
 inline constexpr SettingSpec kTerminfoSetting{"TERMINFO", "a directory searched first for terminal descriptions", "a directory that does not exist is skipped"};
