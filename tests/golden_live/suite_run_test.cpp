@@ -25,13 +25,17 @@ struct SuiteRun {
 using Settings = std::vector<std::pair<std::string, std::string>>;
 
 // Runs the suite with `tool` as LARK_BINARY, `settings` in its environment
-// and a temporary directory of its own, which must be empty again afterwards.
+// (CI cleared unless they set it) and a temporary directory of its own, which
+// must be empty again afterwards.
 SuiteRun run_suite(const std::string& tool, std::vector<std::string> arguments,
                    const Settings& settings = {}) {
   const ScopedTempDir temp;
   ToolCommand command(GOLDEN_LIVE_EXECUTABLE);
   for (const std::string& argument : arguments) command.arg(argument);
   command.env("LARK_BINARY", tool).env("TMPDIR", temp.path().native()).env("RUNNER_NOCAPTURE", "0");
+  // The suite runs as on a developer's machine, even when these tests run in
+  // CI: CI=true would refuse the update mode that some of them use.
+  command.env("CI", "");
   for (const auto& [name, value] : settings) command.env(name, value);
   std::error_code error;
   const RunResult result = run_captured(command, error);
