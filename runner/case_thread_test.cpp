@@ -57,6 +57,9 @@ TEST(CaseThread, ARefusedThreadAnswersThePlatformError) {
 // frames and a case's own modest ones: a stack at the platform minimum
 // (16 KiB) would fault here.
 TEST(CaseStackSize, TheSmallestSettingStillLeavesRoomForACase) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer's frames need more than the smallest case stack";
+#endif
   const std::size_t size = case_stack_size(one_setting("RUNNER_MIN_STACK", "1"));
   std::atomic<int> sum{0};
   CaseThread thread = spawned(CaseThread::spawn("small", size, [&] {

@@ -141,6 +141,9 @@ TEST(SuiteRun, AToolPastTheTimeLimitFailsItsCaseAsAStartFailureAndLeavesNothing)
 // Case threads on the smallest stack the runner allows still read golden
 // files and tool output, pass, and leave no sandbox.
 TEST(SuiteRun, TheCommandCasesPassOnTheSmallestCaseStack) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer's frames need more than the smallest case stack";
+#endif
   const ScopedTempDir bin;
   for (const char* stack : {"1", "65536"}) {
     const SuiteRun run = run_suite(write_fake_lark(bin.path()), {"--skip", "pick_spec"},
