@@ -16,6 +16,7 @@
 #include "runner/options.hpp"
 #include "runner/report/report.hpp"
 #include "runner/result_log.hpp"
+#include "runner/slow_case_warnings.hpp"
 
 namespace runner {
 
@@ -31,7 +32,7 @@ struct CaseRunSettings {
   bool capture = true;                       // case threads print into their own buffers
   ThreadCreate create_thread = pthread_create;
   // How long a case runs before it is announced (several workers only).
-  std::chrono::steady_clock::duration warn_after = std::chrono::seconds(60);
+  std::chrono::steady_clock::duration warn_after = SlowCaseWarnings::kWarnAfter;
   // Interrupts the run when cancelled: no further case starts, and the
   // running ones get `interrupted_case_wait` to end.
   Cancellation* cancellation = &run_cancellation();

@@ -15,6 +15,7 @@ class SlowCaseWarnings {
  public:
   using Clock = std::chrono::steady_clock;
 
+  /// How long a case runs before the report announces it.
   static constexpr std::chrono::seconds kWarnAfter{60};
 
   explicit SlowCaseWarnings(Clock::duration warn_after = kWarnAfter) : warn_after_(warn_after) {}

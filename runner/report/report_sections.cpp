@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "runner/duration_text.hpp"
+#include "runner/slow_case_warnings.hpp"
 #include "runner/utf8_text.hpp"
 
 namespace runner {
 namespace {
-
-constexpr int kTimeoutWarningSeconds = 60;
 
 std::string count_of(std::size_t count, std::string_view noun) {
   std::string text = std::to_string(count) + " " + std::string(noun);
@@ -50,7 +49,7 @@ std::string run_start_line(std::size_t count, std::optional<std::uint64_t> shuff
 
 std::string case_timeout_line(const CaseDescriptor& descriptor) {
   return "test " + std::string(descriptor.name) + " has been running for over " +
-         std::to_string(kTimeoutWarningSeconds) + " seconds\n";
+         std::to_string(SlowCaseWarnings::kWarnAfter.count()) + " seconds\n";
 }
 
 void write_section(ReportWriter& writer, std::string_view title,
