@@ -96,11 +96,9 @@ void check_selection(const runner::RunOptions& options) {
   }
   for (const auto format : {runner::ReportFormat::pretty, runner::ReportFormat::terse,
                             runner::ReportFormat::json, runner::ReportFormat::junit}) {
-    runner::RunOptions listing = options;
-    listing.format = format;
     DiscardedOutput output;
-    const auto formatter = runner::make_formatter(listing, output, runner::ReportSetup{});
-    runner::list_cases(listing, kRegistry, *formatter, nullptr);
+    const auto formatter = runner::make_formatter({.format = format}, output);
+    runner::list_cases(options, kRegistry, *formatter, nullptr);
   }
 }
 

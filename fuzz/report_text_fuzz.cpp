@@ -58,10 +58,8 @@ const runner::CaseDescriptor kCase = [] {
 }();
 
 void check_junit(std::string_view output, std::string_view note) {
-  runner::RunOptions options;
-  options.show_output = true;
   StringOutput text;
-  runner::JunitReport report(text, runner::ReportSetup{}, options);
+  runner::JunitReport report(text, {.show_output = true});
   runner::RunTally tally;
   report.on_run_start(2, std::nullopt);
   report.on_case_result(
@@ -95,7 +93,7 @@ void check_junit(std::string_view output, std::string_view note) {
 
 void check_json(std::string_view output, std::string_view note) {
   StringOutput text;
-  runner::JsonReport report(text, runner::ReportSetup{}, runner::RunOptions{});
+  runner::JsonReport report(text, runner::ReportConfig{});
   report.on_case_result(
       {0, &kCase, runner::FailedWithNote{std::string(note)}, std::nullopt, std::string(output)},
       runner::RunTally{});

@@ -10,7 +10,7 @@
 
 #include "runner/case.hpp"
 #include "runner/completed_case.hpp"
-#include "runner/options.hpp"
+#include "runner/time_limits.hpp"
 
 namespace runner {
 

@@ -5,20 +5,6 @@
 
 namespace runner {
 
-TimeThreshold TimeLimits::for_type(TestType type) const {
-  switch (type) {
-    case TestType::unit:
-      return unit;
-    case TestType::integration:
-      return integration;
-    case TestType::doc_example:
-      return doc_example;
-    case TestType::unknown:
-      break;
-  }
-  return {std::chrono::seconds(60), std::chrono::seconds(120)};
-}
-
 namespace {
 
 // Positions in the option table; the checks read the table by these.

@@ -2,7 +2,6 @@
 /// The runner's options: what the command line and the environment settings
 /// ask of a run.
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,40 +14,14 @@
 #include "runner/arguments.hpp"
 #include "runner/case.hpp"
 #include "runner/help.hpp"
+#include "runner/report/report_config.hpp"
 #include "runner/settings.hpp"
+#include "runner/time_limits.hpp"
 
 namespace runner {
 
 enum class IgnoredMode { no, yes, only };
 enum class ColorChoice { auto_detect, always, never };
-enum class ReportFormat { pretty, terse, json, junit };
-
-/// A warn and a critical duration for one kind of case.
-struct TimeThreshold {
-  std::chrono::milliseconds warn;
-  std::chrono::milliseconds critical;
-
-  bool operator==(const TimeThreshold&) const = default;
-};
-
-/// Per-kind time limits, and whether a critical duration fails the case.
-struct TimeLimits {
-  TimeThreshold unit{std::chrono::milliseconds(50), std::chrono::milliseconds(100)};
-  TimeThreshold integration{std::chrono::milliseconds(500), std::chrono::milliseconds(1000)};
-  TimeThreshold doc_example{std::chrono::milliseconds(500), std::chrono::milliseconds(1000)};
-  bool enforce = false;
-
-  /// The threshold for a case kind; unknown kinds always get 60 s / 120 s.
-  TimeThreshold for_type(TestType type) const;
-  bool is_slow(TestType type, std::chrono::nanoseconds duration) const {
-    return duration >= for_type(type).warn;
-  }
-  bool is_critical(TestType type, std::chrono::nanoseconds duration) const {
-    return duration >= for_type(type).critical;
-  }
-
-  bool operator==(const TimeLimits&) const = default;
-};
 
 /// The parsed command line.
 struct RunOptions {

@@ -123,7 +123,6 @@ class RunLoop {
   void select(std::span<const CaseDescriptor> registry) {
     const std::vector<CaseDescriptor> selected = select_cases(options_, registry);
     tally_.filtered_out = registry.size() - selected.size();
-    tally_.show_output = options_.show_output;
     entries_.reserve(selected.size());
     case_order_.reserve(selected.size());
     for (const CaseDescriptor& d : selected) {

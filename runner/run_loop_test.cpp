@@ -17,6 +17,7 @@
 #include "runner/capture.hpp"
 #include "runner/check.hpp"
 #include "runner/failure_text.hpp"
+#include "runner/report/report_test_output.hpp"
 #include "runner/shuffle.hpp"
 
 namespace runner {
@@ -36,6 +37,7 @@ std::string verdict_word(const CaseVerdict& verdict) {
 // Writes every event as a line, and keeps the results and the final tally.
 class RecordingFormatter : public ReportFormatter {
  public:
+  RecordingFormatter() : ReportFormatter(testing::discarded_output()) {}
   void on_run_start(std::size_t count, std::optional<std::uint64_t> seed) override {
     events.push_back("run " + std::to_string(count) +
                      (seed ? " seed " + std::to_string(*seed) : std::string()));
@@ -224,7 +226,6 @@ TEST_F(CaseRunnerTest, CapturedOutputComesBackWithTheResult) {
   run({make("printer", &printing)});
   ASSERT_EQ(formatter.final_tally.successes.size(), 1u);
   EXPECT_EQ(formatter.final_tally.successes[0].output, "to cout\nto printf\n");
-  EXPECT_TRUE(formatter.final_tally.show_output);
 }
 
 TEST_F(CaseRunnerTest, SeveralWorkersReportInOrderOfCompletion) {

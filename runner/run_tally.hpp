@@ -30,7 +30,6 @@ struct RunTally {
   std::vector<ReportedCase> failures;
   std::vector<ReportedCase> time_limit_failures;
   std::vector<ReportedCase> ignored_cases;
-  bool show_output = false;
 };
 
 }  // namespace runner

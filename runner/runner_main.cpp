@@ -73,7 +73,7 @@ std::size_t name_width(std::span<const CaseDescriptor> registry) {
 void list(const RunOptions& options, std::span<const CaseDescriptor> registry) {
   try {
     ConsoleOutput output(real_stdout());  // a listing is never coloured
-    const auto formatter = make_formatter(options, output, ReportSetup{});
+    const auto formatter = make_formatter({.format = options.format}, output);
     std::optional<ResultLog> log;
     if (options.logfile) log.emplace(*options.logfile);
     list_cases(options, registry, *formatter, log ? &*log : nullptr);
@@ -84,17 +84,24 @@ void list(const RunOptions& options, std::span<const CaseDescriptor> registry) {
 
 }  // namespace
 
+ReportConfig report_config(const RunOptions& options, std::span<const CaseDescriptor> registry,
+                           bool use_color, std::size_t parallel_cases) {
+  return {.format = options.format,
+          .use_color = use_color,
+          .several_workers = parallel_cases > 1,
+          .name_width = name_width(registry),
+          .show_output = options.show_output,
+          .time_limits = options.time_limits};
+}
+
 RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor> registry,
                       ReportOutput& output) {
   CaseRunSettings settings;
   settings.worker_count = worker_count(options);
   settings.stack_size = case_stack_size(process_settings());
   settings.capture = !options.no_capture;
-  ReportSetup setup;
-  setup.use_color = use_color(options);
-  setup.several_workers = settings.worker_count > 1;
-  setup.name_width = name_width(registry);
-  const auto formatter = make_formatter(options, output, setup);
+  const auto formatter = make_formatter(
+      report_config(options, registry, use_color(options), settings.worker_count), output);
   std::optional<ResultLog> log;
   if (options.logfile) log.emplace(*options.logfile);
   std::optional<CaptureInstallation> capture;

@@ -3,6 +3,7 @@
 /// line, set up the report and the capture, hand the cases to the run loop
 /// (run_loop.hpp), and end the process with the run's status.
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,6 +27,12 @@ struct RunStatus {
   bool threads_left_running = false;  // fail fast left case threads running
   bool interrupted = false;           // a signal or a cancellation ended the run early
 };
+
+/// What the report of a run of `registry` with `options` is told: the
+/// options' format, output and time limits, whether it colours, and whether
+/// results arrive out of start order (`parallel_cases` above one).
+ReportConfig report_config(const RunOptions& options, std::span<const CaseDescriptor> registry,
+                           bool use_color, std::size_t parallel_cases);
 
 /// The console run of `registry` with `options`, its report written to
 /// `output`: worker count, colour, formatter, result log, capture, cases.

@@ -89,6 +89,24 @@ TEST_F(RunConsoleTest, ALogThatCannotBeCreatedIsAnIoErrorBeforeTheRunStarts) {
   EXPECT_EQ(output.take(), "");
 }
 
+TEST(ReportConfig, CarriesWhatTheOptionsAndTheConsoleAsk) {
+  CaseDescriptor bench = make("a_long_benchmark", &passing);
+  bench.bench = [](Bencher&) {};
+  const std::vector<CaseDescriptor> registry = {make("a", &passing), bench};
+  RunOptions options;
+  options.format = ReportFormat::terse;
+  options.show_output = true;
+  options.time_limits = TimeLimits{.enforce = true};
+  EXPECT_EQ(report_config(options, registry, true, 2),
+            (ReportConfig{.format = ReportFormat::terse,
+                          .use_color = true,
+                          .several_workers = true,
+                          .name_width = 16,
+                          .show_output = true,
+                          .time_limits = TimeLimits{.enforce = true}}));
+  EXPECT_EQ(report_config(RunOptions{}, kRegistry, false, 1), ReportConfig{});
+}
+
 using RunnerMainDeathTest = RunConsoleTest;
 
 TEST_F(RunnerMainDeathTest, StopsWithStatus101AndTheMessageOnStandardError) {

@@ -143,7 +143,7 @@ TEST(JunitConsumerTest, OutputHoldingSectionMarkupHidesNoCase) {
   const std::string_view opens_output = "opens <![CDATA[\n";
   const std::string_view splits_output = "a<![CDATA[\nb";
   testing::StringOutput output;
-  JunitReport report(output, ReportSetup{}, RunOptions{});
+  JunitReport report(output, ReportConfig{});
   RunTally tally;
   report.on_run_start(2, std::nullopt);
   report.on_case_result(CompletedCase{0, &opens, Failed{}, std::nullopt, std::string(opens_output)},

@@ -68,8 +68,8 @@ std::string json_result_line(const CompletedCase& completed, bool show_output) {
   return line + " }";
 }
 
-JsonReport::JsonReport(ReportOutput& output, const ReportSetup&, const RunOptions& options)
-    : output_(output), show_output_(options.show_output) {}
+JsonReport::JsonReport(ReportOutput& output, const ReportConfig& config)
+    : ReportFormatter(output), show_output_(config.show_output) {}
 
 void JsonReport::on_run_start(std::size_t count, std::optional<std::uint64_t> shuffle_seed) {
   std::string line =
@@ -126,7 +126,7 @@ void JsonReport::on_listing_end(std::size_t tests, std::size_t benchmarks, std::
 }
 
 void JsonReport::write_line(const std::string& line) {
-  output_.write(line + "\n");
+  output().write(line + "\n");
 }
 
 }  // namespace runner

@@ -2,7 +2,6 @@
 /// The JSON event stream (`--format json`): one JSON object per line for each
 /// run event and for each listing event.
 
-#include "runner/options.hpp"
 #include "runner/report/report.hpp"
 
 namespace runner {
@@ -10,7 +9,7 @@ namespace runner {
 /// Writes each event as soon as it happens and keeps no state between events.
 class JsonReport final : public ReportFormatter {
  public:
-  JsonReport(ReportOutput& output, const ReportSetup& setup, const RunOptions& options);
+  JsonReport(ReportOutput& output, const ReportConfig& config);
 
   void on_run_start(std::size_t count, std::optional<std::uint64_t> shuffle_seed) override;
   void on_case_start(const CaseDescriptor& descriptor) override;
@@ -25,7 +24,6 @@ class JsonReport final : public ReportFormatter {
  private:
   void write_line(const std::string& line);
 
-  ReportOutput& output_;
   bool show_output_;
 };
 

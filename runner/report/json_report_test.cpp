@@ -43,9 +43,7 @@ class JsonResultTest : public ::testing::TestWithParam<ResultCase> {};
 TEST_P(JsonResultTest, WritesTheResultLine) {
   const ResultCase& c = GetParam();
   StringOutput output;
-  RunOptions options;
-  options.show_output = c.show_output;
-  JsonReport report(output, ReportSetup{}, options);
+  JsonReport report(output, {.show_output = c.show_output});
   report.on_case_result(CompletedCase{0, c.descriptor, c.verdict, c.duration, c.output},
                         RunTally{});
   EXPECT_EQ(output.take(), std::string(c.line) + "\n") << c.what;
@@ -106,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(JsonReportTest, WritesRunEventsInOrder) {
   StringOutput output;
-  JsonReport report(output, ReportSetup{}, RunOptions{});
+  JsonReport report(output, ReportConfig{});
   CaseDescriptor odd = descriptor_named("back\\slash \"name\"");
   report.on_run_start(2, std::nullopt);
   report.on_case_start(kPlain);
@@ -134,7 +132,7 @@ TEST(JsonReportTest, WritesRunEventsInOrder) {
 
 TEST(JsonReportTest, RunStartNamesTheSeedInUse) {
   StringOutput output;
-  JsonReport report(output, ReportSetup{}, RunOptions{});
+  JsonReport report(output, ReportConfig{});
   report.on_run_start(15, 18446744073709551615u);
   EXPECT_EQ(output.take(),
             "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 15, "
@@ -143,7 +141,7 @@ TEST(JsonReportTest, RunStartNamesTheSeedInUse) {
 
 TEST(JsonReportTest, ListsCasesWithTheirSourceSpan) {
   StringOutput output;
-  JsonReport report(output, ReportSetup{}, RunOptions{});
+  JsonReport report(output, ReportConfig{});
   CaseDescriptor listed = descriptor_named("golden_list_empty");
   listed.source_path = "tests\\golden_live.cpp";
   listed.start_line = 42;
@@ -164,7 +162,7 @@ TEST(JsonReportTest, ListsCasesWithTheirSourceSpan) {
 
 TEST(JsonReportTest, ListsBenchmarksByKind) {
   StringOutput output;
-  JsonReport report(output, ReportSetup{}, RunOptions{});
+  JsonReport report(output, ReportConfig{});
   CaseDescriptor bench = descriptor_named("parse_speed");
   bench.bench = [](Bencher&) {};
   report.on_listed_case(bench);

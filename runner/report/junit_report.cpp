@@ -103,16 +103,12 @@ std::string junit_testcase(const CompletedCase& completed, bool show_output) {
   return std::visit(TestcaseElement{completed, show_output}, completed.verdict);
 }
 
-JunitReport::JunitReport(ReportOutput& output, const ReportSetup&, const RunOptions& options)
-    : output_(output), show_output_(options.show_output) {}
+JunitReport::JunitReport(ReportOutput& output, const ReportConfig& config)
+    : ReportFormatter(output), show_output_(config.show_output) {}
 
 void JunitReport::on_run_start(std::size_t, std::optional<std::uint64_t>) {
-  output_.write(R"(<?xml version="1.0" encoding="UTF-8"?>)");
+  output().write(R"(<?xml version="1.0" encoding="UTF-8"?>)");
 }
-
-void JunitReport::on_case_start(const CaseDescriptor&) {}
-
-void JunitReport::on_case_timeout(const CaseDescriptor&) {}
 
 void JunitReport::on_case_result(const CompletedCase& completed, const RunTally&) {
   results_.push_back(completed);
@@ -127,17 +123,8 @@ bool JunitReport::on_run_finish(const RunTally& tally) {
     document += junit_testcase(completed, show_output_);
   document += "<system-out/><system-err/></testsuite></testsuites>\n";
   results_.clear();
-  output_.write(document);
+  output().write(document);
   return tally.failed == 0;
-}
-
-// The listing of the JUnit format is the pretty one.
-void JunitReport::on_listed_case(const CaseDescriptor& descriptor) {
-  output_.write(listed_case_line(descriptor));
-}
-
-void JunitReport::on_listing_end(std::size_t tests, std::size_t benchmarks, std::size_t) {
-  output_.write(listing_end_text(tests, benchmarks));
 }
 
 }  // namespace runner

@@ -5,28 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "runner/options.hpp"
 #include "runner/report/report.hpp"
 
 namespace runner {
 
 /// Collects the results as they arrive and writes the document at the end.
-/// A listing is written in the pretty form.
+/// A listing is written in the pretty form, the formatters' default.
 class JunitReport final : public ReportFormatter {
  public:
-  JunitReport(ReportOutput& output, const ReportSetup& setup, const RunOptions& options);
+  JunitReport(ReportOutput& output, const ReportConfig& config);
 
   void on_run_start(std::size_t count, std::optional<std::uint64_t> shuffle_seed) override;
-  void on_case_start(const CaseDescriptor& descriptor) override;
-  void on_case_timeout(const CaseDescriptor& descriptor) override;
   void on_case_result(const CompletedCase& completed, const RunTally& tally) override;
   bool on_run_finish(const RunTally& tally) override;
 
-  void on_listed_case(const CaseDescriptor& descriptor) override;
-  void on_listing_end(std::size_t tests, std::size_t benchmarks, std::size_t ignored) override;
-
  private:
-  ReportOutput& output_;
   bool show_output_;
   std::vector<CompletedCase> results_;  // in order of arrival, until run finish
 };

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(JunitReportTest, WritesOneDocumentOnOneLineAtRunFinish) {
   StringOutput output;
-  JunitReport report(output, ReportSetup{}, RunOptions{});
+  JunitReport report(output, ReportConfig{});
   const CaseDescriptor ignored = descriptor("ignored_case");
   const CaseDescriptor failing = descriptor("failing_case");
   report.on_run_start(3, 7u);
@@ -134,7 +134,7 @@ TEST(JunitReportTest, WritesOneDocumentOnOneLineAtRunFinish) {
 
 TEST(JunitReportTest, AnswersSuccessWhenNothingFailedAndForgetsResults) {
   StringOutput output;
-  JunitReport report(output, ReportSetup{}, RunOptions{});
+  JunitReport report(output, ReportConfig{});
   RunTally tally;
   tally.total = 1;
   tally.passed = 1;
@@ -149,10 +149,8 @@ TEST(JunitReportTest, AnswersSuccessWhenNothingFailedAndForgetsResults) {
 }
 
 TEST(JunitReportTest, ShowsPassedOutputOnlyWhenAsked) {
-  RunOptions options;
-  options.show_output = true;
   StringOutput output;
-  JunitReport report(output, ReportSetup{}, options);
+  JunitReport report(output, {.show_output = true});
   report.on_case_result(CompletedCase{0, &kCase, Passed{}, std::nullopt, "seen"}, RunTally{});
   report.on_run_finish(RunTally{});
   const std::string text = output.take();
@@ -169,7 +167,7 @@ TEST(JunitReportTest, ListsInThePrettyForm) {
                         {0, "0 tests, 0 benchmarks\n"}};
   for (const Case& c : cases) {
     StringOutput output;
-    JunitReport report(output, ReportSetup{}, RunOptions{});
+    JunitReport report(output, ReportConfig{});
     report.on_listing_start();
     for (std::size_t i = 0; i < c.tests; ++i) report.on_listed_case(kCase);
     report.on_listing_end(c.tests, 0, 0);

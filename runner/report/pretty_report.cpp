@@ -6,12 +6,8 @@
 
 namespace runner {
 
-PrettyReport::PrettyReport(ReportOutput& output, const ReportSetup& setup,
-                           const RunOptions& options)
-    : output_(output),
-      writer_(output, setup.use_color),
-      setup_(setup),
-      time_limits_(options.time_limits) {}
+PrettyReport::PrettyReport(ReportOutput& output, const ReportConfig& config)
+    : ReportFormatter(output), writer_(output, config.use_color), config_(config) {}
 
 void PrettyReport::on_run_start(std::size_t count, std::optional<std::uint64_t> shuffle_seed) {
   writer_.plain(run_start_line(count, shuffle_seed));
@@ -20,7 +16,7 @@ void PrettyReport::on_run_start(std::size_t count, std::optional<std::uint64_t> 
 void PrettyReport::on_case_start(const CaseDescriptor& descriptor) {
   // With several workers results arrive out of order, so each result line
   // writes its own head instead.
-  if (!setup_.several_workers) writer_.plain(case_line_head(descriptor, setup_.name_width));
+  if (!config_.several_workers) writer_.plain(case_line_head(descriptor, config_.name_width));
 }
 
 void PrettyReport::on_case_timeout(const CaseDescriptor& descriptor) {
@@ -28,8 +24,8 @@ void PrettyReport::on_case_timeout(const CaseDescriptor& descriptor) {
 }
 
 void PrettyReport::on_case_result(const CompletedCase& completed, const RunTally&) {
-  if (setup_.several_workers) {
-    writer_.plain(case_line_head(*completed.descriptor, setup_.name_width));
+  if (config_.several_workers) {
+    writer_.plain(case_line_head(*completed.descriptor, config_.name_width));
   }
   write_result_word(completed);
   write_duration(completed);
@@ -59,12 +55,13 @@ void PrettyReport::write_result_word(const CompletedCase& completed) {
 }
 
 void PrettyReport::write_duration(const CompletedCase& completed) {
-  if (!time_limits_ || !completed.duration) return;
+  const std::optional<TimeLimits>& limits = config_.time_limits;
+  if (!limits || !completed.duration) return;
   const std::string text = " <" + seconds_three_decimals(*completed.duration) + "s>";
   const TestType type = completed.descriptor->test_type;
-  if (time_limits_->is_critical(type, *completed.duration)) {
+  if (limits->is_critical(type, *completed.duration)) {
     writer_.colored(text, Color::red);
-  } else if (time_limits_->is_slow(type, *completed.duration)) {
+  } else if (limits->is_slow(type, *completed.duration)) {
     writer_.colored(text, Color::yellow);
   } else {
     writer_.plain(text);
@@ -72,7 +69,7 @@ void PrettyReport::write_duration(const CompletedCase& completed) {
 }
 
 bool PrettyReport::on_run_finish(const RunTally& tally) {
-  if (tally.show_output) write_section(writer_, "successes", tally.successes);
+  if (config_.show_output) write_section(writer_, "successes", tally.successes);
   if (tally.failed != 0) {
     if (!tally.failures.empty()) write_section(writer_, "failures", tally.failures);
     if (!tally.time_limit_failures.empty()) {
@@ -81,15 +78,6 @@ bool PrettyReport::on_run_finish(const RunTally& tally) {
   }
   write_summary(writer_, tally);
   return tally.failed == 0;
-}
-
-// The listing is never coloured.
-void PrettyReport::on_listed_case(const CaseDescriptor& descriptor) {
-  output_.write(listed_case_line(descriptor));
-}
-
-void PrettyReport::on_listing_end(std::size_t tests, std::size_t benchmarks, std::size_t) {
-  output_.write(listing_end_text(tests, benchmarks));
 }
 
 }  // namespace runner

@@ -8,7 +8,7 @@ namespace runner {
 
 class PrettyReport : public ReportFormatter {
  public:
-  PrettyReport(ReportOutput& output, const ReportSetup& setup, const RunOptions& options);
+  PrettyReport(ReportOutput& output, const ReportConfig& config);
 
   void on_run_start(std::size_t count, std::optional<std::uint64_t> shuffle_seed) override;
   /// One worker: the line head now, completed by the result.
@@ -17,17 +17,12 @@ class PrettyReport : public ReportFormatter {
   void on_case_result(const CompletedCase& completed, const RunTally& tally) override;
   bool on_run_finish(const RunTally& tally) override;
 
-  void on_listed_case(const CaseDescriptor& descriptor) override;
-  void on_listing_end(std::size_t tests, std::size_t benchmarks, std::size_t ignored) override;
-
  private:
   void write_result_word(const CompletedCase& completed);
   void write_duration(const CompletedCase& completed);
 
-  ReportOutput& output_;
   ReportWriter writer_;
-  ReportSetup setup_;
-  std::optional<TimeLimits> time_limits_;
+  ReportConfig config_;
 };
 
 }  // namespace runner

@@ -17,11 +17,11 @@ struct ReportRun {
   StringOutput output;
   PrettyReport report;
 
-  explicit ReportRun(ReportSetup setup, RunOptions options = {}, bool can_color = true)
-      : output(can_color), report(output, setup, options) {}
+  explicit ReportRun(const ReportConfig& config, bool can_color = true)
+      : output(can_color), report(output, config) {}
 };
 
-ReportSetup coloured(bool several_workers, std::size_t name_width = 0) {
+ReportConfig coloured(bool several_workers, std::size_t name_width = 0) {
   return {.use_color = true, .several_workers = several_workers, .name_width = name_width};
 }
 
@@ -103,7 +103,7 @@ TEST(PrettyReport, ColourOnlyWhenOnAndResetEvenWhenTheColourIsMissing) {
       {false, true, "test a ... FAILED\n"},
   };
   for (const Row& row : rows) {
-    ReportRun run({.use_color = row.use_color, .several_workers = true}, {}, row.can_color);
+    ReportRun run({.use_color = row.use_color, .several_workers = true}, row.can_color);
     run.report.on_case_result(completed(a, Failed{}), RunTally{});
     EXPECT_EQ(run.output.take(), row.expected);
   }
@@ -132,10 +132,9 @@ TEST(PrettyReport, DurationColouredByTheLimitsOfTheCaseKind) {
       {&unknown, 61s, true, "test x ... <green>ok</><yellow> <61.000s></>\n"},
       {&unit, std::nullopt, true, "test u ... <green>ok</>\n"},
   };
-  RunOptions options;
-  options.time_limits = TimeLimits{};
   for (const Row& row : rows) {
-    ReportRun run({.use_color = row.use_color, .several_workers = true}, options);
+    ReportRun run(
+        {.use_color = row.use_color, .several_workers = true, .time_limits = TimeLimits{}});
     CompletedCase result = completed(*row.descriptor, Passed{});
     result.duration = row.duration;
     run.report.on_case_result(result, RunTally{});
@@ -177,13 +176,17 @@ class PrettyRunFinish : public ::testing::Test {
     result.duration = 1'234'567'890ns;
     return result;
   }
+  // Finishes a report that shows passed cases' output when `show_output_`.
   std::string finish(const RunTally& result, bool* success = nullptr) {
-    ReportRun run(coloured(true));
+    ReportConfig config = coloured(true);
+    config.show_output = show_output_;
+    ReportRun run(config);
     const bool answer = run.report.on_run_finish(result);
     if (success) *success = answer;
     return run.output.take();
   }
 
+  bool show_output_ = false;
   const CaseDescriptor a_ = plain_case("a_case");
   const CaseDescriptor b_ = plain_case("b_case");
   const CaseDescriptor c_ = plain_case("c_case");
@@ -259,7 +262,7 @@ TEST_F(PrettyRunFinish, SectionsPerListAndTheirOrder) {
   };
   for (const Row& row : rows) {
     RunTally result = tally(1, 1);
-    result.show_output = row.show_output;
+    show_output_ = row.show_output;
     result.successes = row.successes;
     result.failures = row.failures;
     result.time_limit_failures = row.time_limit_failures;
@@ -272,7 +275,7 @@ TEST_F(PrettyRunFinish, SectionsPerListAndTheirOrder) {
 
 TEST_F(PrettyRunFinish, ShownSuccessesEvenWhenAllPassed) {
   RunTally result = tally(1, 0);
-  result.show_output = true;
+  show_output_ = true;
   result.successes = {{&a_, ""}};
   const std::string text = finish(result);
   EXPECT_EQ(text.substr(0, text.find("\ntest result: ")),

@@ -3,23 +3,32 @@
 #include "runner/report/json_report.hpp"
 #include "runner/report/junit_report.hpp"
 #include "runner/report/pretty_report.hpp"
+#include "runner/report/report_sections.hpp"
 #include "runner/report/terse_report.hpp"
 
 namespace runner {
 
-std::unique_ptr<ReportFormatter> make_formatter(const RunOptions& options, ReportOutput& output,
-                                                const ReportSetup& setup) {
-  switch (options.format) {
+// The listing is never coloured.
+void ReportFormatter::on_listed_case(const CaseDescriptor& descriptor) {
+  output().write(listed_case_line(descriptor));
+}
+
+void ReportFormatter::on_listing_end(std::size_t tests, std::size_t benchmarks, std::size_t) {
+  output().write(listing_end_text(tests, benchmarks));
+}
+
+std::unique_ptr<ReportFormatter> make_formatter(const ReportConfig& config, ReportOutput& output) {
+  switch (config.format) {
     case ReportFormat::terse:
-      return std::make_unique<TerseReport>(output, setup, options);
+      return std::make_unique<TerseReport>(output, config);
     case ReportFormat::json:
-      return std::make_unique<JsonReport>(output, setup, options);
+      return std::make_unique<JsonReport>(output, config);
     case ReportFormat::junit:
-      return std::make_unique<JunitReport>(output, setup, options);
+      return std::make_unique<JunitReport>(output, config);
     case ReportFormat::pretty:
       break;
   }
-  return std::make_unique<PrettyReport>(output, setup, options);
+  return std::make_unique<PrettyReport>(output, config);
 }
 
 }  // namespace runner

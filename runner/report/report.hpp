@@ -9,7 +9,7 @@
 
 #include "runner/case.hpp"
 #include "runner/completed_case.hpp"
-#include "runner/options.hpp"
+#include "runner/report/report_config.hpp"
 #include "runner/run_tally.hpp"
 
 namespace runner {
@@ -30,7 +30,9 @@ class ReportOutput {
 };
 
 /// Reacts to the run's events and to the listing's. The runner thread is the
-/// only caller; a formatter writes only to its `ReportOutput`.
+/// only caller; a formatter writes only to its `ReportOutput`. The events most
+/// formats leave alone do nothing by default, and the listing is the pretty
+/// one unless a format writes its own.
 class ReportFormatter {
  public:
   virtual ~ReportFormatter() = default;
@@ -38,9 +40,10 @@ class ReportFormatter {
   /// Before any case starts: the number of selected cases and the seed in use.
   virtual void on_run_start(std::size_t count, std::optional<std::uint64_t> shuffle_seed) = 0;
   /// A case is about to start (ignored ones included), in start order.
-  virtual void on_case_start(const CaseDescriptor& descriptor) = 0;
-  /// A case has been running for 60 seconds (several workers only; once per case).
-  virtual void on_case_timeout(const CaseDescriptor& descriptor) = 0;
+  virtual void on_case_start(const CaseDescriptor&) {}
+  /// A case has been running for `SlowCaseWarnings::kWarnAfter` (several
+  /// workers only; once per case).
+  virtual void on_case_timeout(const CaseDescriptor&) {}
   /// A case ended; `tally` is as before this result is counted.
   virtual void on_case_result(const CompletedCase& completed, const RunTally& tally) = 0;
   /// All cases ended; answers whether the run succeeded.
@@ -49,20 +52,20 @@ class ReportFormatter {
   /// Listing mode: before the first listed case.
   virtual void on_listing_start() {}
   /// Listing mode: one selected case.
-  virtual void on_listed_case(const CaseDescriptor& descriptor) = 0;
+  virtual void on_listed_case(const CaseDescriptor& descriptor);
   /// Listing mode: after the last case, with the counts listed.
-  virtual void on_listing_end(std::size_t tests, std::size_t benchmarks, std::size_t ignored) = 0;
+  virtual void on_listing_end(std::size_t tests, std::size_t benchmarks, std::size_t ignored);
+
+ protected:
+  explicit ReportFormatter(ReportOutput& output) : output_(&output) {}
+
+  ReportOutput& output() const { return *output_; }
+
+ private:
+  ReportOutput* output_;  // a pointer, so that formatters stay assignable
 };
 
-/// How the console run set up its report.
-struct ReportSetup {
-  bool use_color = false;
-  bool several_workers = false;
-  std::size_t name_width = 0;  // padding of benchmark names
-};
-
-/// The formatter named by `options.format`, writing to `output`.
-std::unique_ptr<ReportFormatter> make_formatter(const RunOptions& options, ReportOutput& output,
-                                                const ReportSetup& setup);
+/// The formatter named by `config.format`, writing to `output`.
+std::unique_ptr<ReportFormatter> make_formatter(const ReportConfig& config, ReportOutput& output);
 
 }  // namespace runner

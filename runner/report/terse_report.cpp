@@ -13,8 +13,8 @@ constexpr std::size_t kMaxColumn = 88;
 
 }  // namespace
 
-TerseReport::TerseReport(ReportOutput& output, const ReportSetup& setup, const RunOptions&)
-    : output_(output), writer_(output, setup.use_color), setup_(setup) {}
+TerseReport::TerseReport(ReportOutput& output, const ReportConfig& config)
+    : ReportFormatter(output), writer_(output, config.use_color), config_(config) {}
 
 void TerseReport::on_run_start(std::size_t count, std::optional<std::uint64_t> shuffle_seed) {
   total_ = count;
@@ -22,8 +22,8 @@ void TerseReport::on_run_start(std::size_t count, std::optional<std::uint64_t> s
 }
 
 void TerseReport::on_case_start(const CaseDescriptor& descriptor) {
-  if (!setup_.several_workers && descriptor.is_benchmark()) {
-    writer_.plain(case_line_head(descriptor, setup_.name_width));
+  if (!config_.several_workers && descriptor.is_benchmark()) {
+    writer_.plain(case_line_head(descriptor, config_.name_width));
   }
 }
 
@@ -40,8 +40,8 @@ void TerseReport::on_case_result(const CompletedCase& completed, const RunTally&
         } else if constexpr (std::is_same_v<V, Ignored>) {
           write_mark("i", Color::yellow);
         } else if constexpr (std::is_same_v<V, Measured>) {
-          if (setup_.several_workers) {
-            writer_.plain(case_line_head(*completed.descriptor, setup_.name_width));
+          if (config_.several_workers) {
+            writer_.plain(case_line_head(*completed.descriptor, config_.name_width));
           }
           writer_.colored("bench", Color::cyan);
           writer_.plain(": " + bench_summary(verdict.samples) + "\n");
@@ -76,7 +76,7 @@ void TerseReport::write_progress() {
 }
 
 bool TerseReport::on_run_finish(const RunTally& tally) {
-  if (tally.show_output) write_section(writer_, "successes", tally.successes);
+  if (config_.show_output) write_section(writer_, "successes", tally.successes);
   // Time-limit failures are counted in the summary but not listed here.
   if (tally.failed != 0) write_section(writer_, "failures", tally.failures);
   write_summary(writer_, tally);
@@ -89,10 +89,6 @@ bool TerseReport::on_run_finish(const RunTally& tally) {
     }
   }
   return tally.failed == 0;
-}
-
-void TerseReport::on_listed_case(const CaseDescriptor& descriptor) {
-  output_.write(listed_case_line(descriptor));
 }
 
 void TerseReport::on_listing_end(std::size_t, std::size_t, std::size_t) {}

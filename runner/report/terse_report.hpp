@@ -9,7 +9,7 @@ namespace runner {
 
 class TerseReport : public ReportFormatter {
  public:
-  TerseReport(ReportOutput& output, const ReportSetup& setup, const RunOptions& options);
+  TerseReport(ReportOutput& output, const ReportConfig& config);
 
   void on_run_start(std::size_t count, std::optional<std::uint64_t> shuffle_seed) override;
   /// Only a padded benchmark name, with one worker, writes its line head.
@@ -18,7 +18,6 @@ class TerseReport : public ReportFormatter {
   void on_case_result(const CompletedCase& completed, const RunTally& tally) override;
   bool on_run_finish(const RunTally& tally) override;
 
-  void on_listed_case(const CaseDescriptor& descriptor) override;
   /// The terse listing writes nothing at its end.
   void on_listing_end(std::size_t tests, std::size_t benchmarks, std::size_t ignored) override;
 
@@ -27,9 +26,8 @@ class TerseReport : public ReportFormatter {
   void write_failure(const CaseDescriptor& descriptor);
   void write_progress();
 
-  ReportOutput& output_;
   ReportWriter writer_;
-  ReportSetup setup_;
+  ReportConfig config_;
   std::size_t results_ = 0;  // results written so far
   std::size_t column_ = 0;   // marks on the current line
   std::size_t total_ = 0;    // announced at run start

@@ -16,7 +16,7 @@ struct ReportRun {
   StringOutput output;
   TerseReport report;
 
-  explicit ReportRun(ReportSetup setup) : report(output, setup, RunOptions{}) {}
+  explicit ReportRun(const ReportConfig& config) : report(output, config) {}
 
   // Reports a result per letter: '.' passed, 'i' ignored, 'F' failed,
   // 'N' failed with a note, 'T' failed the time limit.
@@ -32,7 +32,7 @@ struct ReportRun {
   }
 };
 
-constexpr ReportSetup kPlain{.use_color = false, .several_workers = true, .name_width = 0};
+const ReportConfig kPlain{.use_color = false, .several_workers = true, .name_width = 0};
 
 TEST(TerseReport, MarksAreColouredAndFailuresNameTheCase) {
   ReportRun run({.use_color = true, .several_workers = true});
@@ -103,8 +103,9 @@ TEST(TerseReport, OnlyABenchmarkWithOneWorkerWritesAHeadAtStart) {
 
 class TerseRunFinish : public ::testing::Test {
  protected:
+  // Finishes a report that shows passed cases' output when `show_output_`.
   std::string finish(std::size_t total, const RunTally& tally, bool* success = nullptr) {
-    ReportRun run({.use_color = true, .several_workers = true});
+    ReportRun run({.use_color = true, .several_workers = true, .show_output = show_output_});
     run.report.on_run_start(total, std::nullopt);
     run.output.take();
     const bool answer = run.report.on_run_finish(tally);
@@ -127,6 +128,7 @@ class TerseRunFinish : public ::testing::Test {
            " ignored; 0 measured; 14 filtered out; finished in 0.01s\n\n";
   }
 
+  bool show_output_ = false;
   const CaseDescriptor a_ = plain_case("a_case");
   const CaseDescriptor b_ = plain_case("b_case");
 };
@@ -153,7 +155,7 @@ TEST_F(TerseRunFinish, SuccessesOnlyWhenShown) {
   bool success = false;
   EXPECT_EQ(finish(1, result, &success), summary("<green>ok</>", 1, 0, 0));
   EXPECT_TRUE(success);
-  result.show_output = true;
+  show_output_ = true;
   EXPECT_EQ(finish(1, result),
             "\nsuccesses:\n\n---- a_case stdout ----\nhello\n\nsuccesses:\n    a_case\n" +
                 summary("<green>ok</>", 1, 0, 0));
