@@ -23,6 +23,15 @@ namespace runner {
 enum class IgnoredMode { no, yes, only };
 enum class ColorChoice { auto_detect, always, never };
 
+/// One of `total` parts of the selected cases: the cases at positions
+/// `index`, `index + total`, ... of the selection.
+struct ShardPart {
+  std::size_t index = 0;  // below `total`
+  std::size_t total = 1;  // at least 1
+
+  bool operator==(const ShardPart&) const = default;
+};
+
 /// The parsed command line.
 struct RunOptions {
   std::vector<std::string> filters;  // free arguments; empty selects all
@@ -45,6 +54,10 @@ struct RunOptions {
   bool fail_fast = false;                 // stop after the first failure
   bool allow_unstable = false;            // -Z unstable-options was accepted
   bool force_in_process = false;          // accepted, changes nothing
+  // Set from a test driver's environment (runner/test_protocol.hpp), never
+  // from the command line.
+  std::optional<std::string> test_filter;  // a case must match it as well
+  std::optional<ShardPart> shard;          // run only this part
 
   bool operator==(const RunOptions&) const = default;
 };

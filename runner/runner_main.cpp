@@ -12,10 +12,14 @@
 #include "runner/fatal_hook.hpp"
 #include "runner/interruption.hpp"
 #include "runner/parallelism.hpp"
+#include "runner/report/file_output.hpp"
+#include "runner/report/junit_report.hpp"
+#include "runner/report/report_tee.hpp"
 #include "runner/report/terminal.hpp"
 #include "runner/result_log.hpp"
 #include "runner/run_loop.hpp"
 #include "runner/selection.hpp"
+#include "runner/test_protocol.hpp"
 
 namespace runner {
 namespace {
@@ -95,13 +99,28 @@ ReportConfig report_config(const RunOptions& options, std::span<const CaseDescri
 }
 
 RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor> registry,
-                      ReportOutput& output) {
+                      ReportOutput& output, const std::optional<std::string>& junit_file) {
   CaseRunSettings settings;
   settings.worker_count = worker_count(options);
   settings.stack_size = case_stack_size(process_settings());
   settings.capture = !options.no_capture;
-  const auto formatter = make_formatter(
-      report_config(options, registry, use_color(options), settings.worker_count), output);
+  const ReportConfig config =
+      report_config(options, registry, use_color(options), settings.worker_count);
+  const auto console = make_formatter(config, output);
+  ReportFormatter* formatter = console.get();
+  // Opened before any case runs, so a path that cannot be written stops the
+  // run before it starts.
+  std::optional<FileOutput> junit_output;
+  std::optional<JunitReport> junit;
+  std::optional<ReportTee> both;
+  if (junit_file) {
+    junit_output.emplace(*junit_file);
+    ReportConfig junit_config = config;
+    junit_config.format = ReportFormat::junit;
+    junit_config.use_color = false;
+    junit.emplace(*junit_output, junit_config);
+    formatter = &both.emplace(*console, *junit);
+  }
   std::optional<ResultLog> log;
   if (options.logfile) log.emplace(*options.logfile);
   std::optional<CaptureInstallation> capture;
@@ -110,6 +129,7 @@ RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor>
     const CaseRunResult result =
         run_cases(options, registry, *formatter, log ? &*log : nullptr, settings);
     if (result.threads_left_running && capture) capture->keep_installed();
+    if (junit_output) junit_output->close();
     return {result.succeeded, result.threads_left_running, result.interrupted};
   } catch (...) {
     // Case threads may still be printing; the process is about to end.
@@ -135,7 +155,11 @@ void runner_main(const std::vector<std::string>& arguments,
   // the run then ends its cases cleanly and stops with the I/O error.
   // (Children get every signal back at its default.)
   std::signal(SIGPIPE, SIG_IGN);
-  const RunOptions& options = std::get<RunOptions>(parsed);
+  const auto read = read_test_protocol(process_settings());
+  if (const auto* setting = std::get_if<SettingError>(&read)) stop_with(setting->message, false);
+  const TestProtocol& protocol = std::get<TestProtocol>(read);
+  const RunOptions options =
+      with_protocol_selection(std::get<RunOptions>(std::move(parsed)), protocol);
   if (options.logfile) {
     // Written only once every option passed its checks, and without a line end.
     std::fputs("warning: `--logfile` is deprecated", real_stdout());
@@ -145,16 +169,34 @@ void runner_main(const std::vector<std::string>& arguments,
     list(options, registry);
     return;
   }
+  ProtocolFiles protocol_files(protocol);
+  try {
+    protocol_files.begin();
+  } catch (const std::system_error& error) {
+    stop_with_io_error(error, false);
+  }
   std::optional<FatalHook> hook;
   if (!options.no_capture) hook.emplace();
   RunStatus status;
+  // Every way out from here but a crash or an interruption is a normal end
+  // for the driver.
+  const auto end_normally = [&](bool threads_may_run) {
+    try {
+      protocol_files.end_normally();
+    } catch (const std::system_error& error) {
+      stop_with_io_error(error, threads_may_run);
+    }
+  };
   std::optional<InterruptionHandlers> handlers(std::in_place);
   try {
-    status = run_console(options, registry,
-                         *open_console_output(use_color(options), process_settings()));
+    status =
+        run_console(options, registry, *open_console_output(use_color(options), process_settings()),
+                    protocol.xml_output_file);
   } catch (const RunStop& stop) {
+    end_normally(true);
     stop_with(stop.what(), true);
   } catch (const std::system_error& error) {
+    end_normally(true);
     stop_with_io_error(error, true);
   }
   if (status.interrupted) {
@@ -167,6 +209,7 @@ void runner_main(const std::vector<std::string>& arguments,
   }
   handlers.reset();
   hook.reset();
+  end_normally(status.threads_left_running);
   if (!status.succeeded) exit_failed(status.threads_left_running);
 }
 

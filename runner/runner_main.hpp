@@ -4,6 +4,7 @@
 /// (run_loop.hpp), and end the process with the run's status.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,9 +37,12 @@ ReportConfig report_config(const RunOptions& options, std::span<const CaseDescri
 
 /// The console run of `registry` with `options`, its report written to
 /// `output`: worker count, colour, formatter, result log, capture, cases.
-/// Throws `RunStop` (runner/run_loop.hpp) for the stops with a message of
-/// their own, and `std::system_error` for I/O errors of the report or log.
+/// With `junit_file`, the JUnit document of the run is also written there,
+/// whatever the console's format. Throws `RunStop`
+/// (runner/run_loop.hpp) for the stops with a message of their own, and
+/// `std::system_error` for I/O errors of the report, the log or the file.
 RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor> registry,
-                      ReportOutput& output);
+                      ReportOutput& output,
+                      const std::optional<std::string>& junit_file = std::nullopt);
 
 }  // namespace runner

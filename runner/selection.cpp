@@ -22,6 +22,9 @@ bool is_selected(const RunOptions& options, const CaseDescriptor& descriptor) {
   if (!options.filters.empty() && !matches_any(descriptor.name, options.filters, options.exact)) {
     return false;
   }
+  if (options.test_filter && !matches(descriptor.name, *options.test_filter, options.exact)) {
+    return false;
+  }
   if (matches_any(descriptor.name, options.skip, options.exact)) return false;
   if (options.exclude_expected_failure &&
       descriptor.expected_failure.kind != ExpectedFailureKind::none) {
@@ -35,8 +38,11 @@ bool is_selected(const RunOptions& options, const CaseDescriptor& descriptor) {
 std::vector<CaseDescriptor> select_cases(const RunOptions& options,
                                          std::span<const CaseDescriptor> registry) {
   std::vector<CaseDescriptor> selected;
+  std::size_t matched = 0;  // cases the filters kept, this shard's or not
   for (const CaseDescriptor& descriptor : registry) {
     if (!is_selected(options, descriptor)) continue;
+    const std::size_t position = matched++;
+    if (options.shard && position % options.shard->total != options.shard->index) continue;
     selected.push_back(descriptor);
     // Asking for ignored cases runs them like any other.
     if (options.ignored_mode != IgnoredMode::no) selected.back().ignore = false;

@@ -13,7 +13,8 @@ namespace runner {
 class ResultLog;
 
 /// The cases the options select, in registry order, with their `ignore`
-/// flags adjusted to the ignored mode.
+/// flags adjusted to the ignored mode. With a shard part, only that part of
+/// them: every case the filters keep falls in exactly one part.
 std::vector<CaseDescriptor> select_cases(const RunOptions& options,
                                          std::span<const CaseDescriptor> registry);
 

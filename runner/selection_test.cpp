@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -121,6 +122,73 @@ TEST(SelectCases, FiltersAndSkipsOnTheSuiteNames) {
     for (const std::string& skip : row.skip) where += " skip '" + skip + "'";
     EXPECT_EQ(names_of(select_cases(options, kGoldenRegistry)), row.expected) << where;
   }
+}
+
+TEST(SelectCases, TheDriverFilterNarrowsTheCommandLineFilters) {
+  struct Row {
+    std::vector<std::string> filters;
+    std::string test_filter;
+    bool exact;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Row> rows{
+      {{}, "pulse", false, {"golden_pulse_wait_too_short"}},
+      {{}, "pulse", true, {}},
+      {{}, "golden_list_empty", true, {"golden_list_empty"}},
+      // Both must match: a case the command line leaves out stays out.
+      {{"golden"}, "list", false, {"golden_list_empty", "golden_list_psyches_empty"}},
+      {{"fork_"}, "list", false, {}},
+  };
+  for (const Row& row : rows) {
+    RunOptions options;
+    options.filters = row.filters;
+    options.test_filter = row.test_filter;
+    options.exact = row.exact;
+    EXPECT_EQ(names_of(select_cases(options, kGoldenRegistry)), row.expected)
+        << "driver filter '" << row.test_filter << "'";
+  }
+}
+
+// Every case the filters keep runs in exactly one shard, whatever the count
+// (more shards than cases leaves some empty), and the parts are balanced.
+TEST(SelectCases, ShardsSplitTheSelectionIntoDisjointParts) {
+  for (const std::vector<std::string>& filters :
+       {std::vector<std::string>{}, std::vector<std::string>{"pick_spec", "fork"}}) {
+    RunOptions unsharded;
+    unsharded.filters = filters;
+    const std::vector<std::string> selected = names_of(select_cases(unsharded, kGoldenRegistry));
+    for (std::size_t total = 1; total <= 17; ++total) {
+      std::map<std::string, int> runs;
+      std::size_t smallest = selected.size();
+      std::size_t largest = 0;
+      for (std::size_t index = 0; index < total; ++index) {
+        RunOptions options = unsharded;
+        options.shard = ShardPart{index, total};
+        const std::vector<std::string> part = names_of(select_cases(options, kGoldenRegistry));
+        EXPECT_TRUE(std::is_sorted(part.begin(), part.end())) << "registry order in the part";
+        for (const std::string& name : part) ++runs[name];
+        smallest = std::min(smallest, part.size());
+        largest = std::max(largest, part.size());
+      }
+      std::vector<std::string> union_of_parts;
+      for (const auto& [name, count] : runs) {
+        EXPECT_EQ(count, 1) << name << " with " << total << " shards";
+        union_of_parts.push_back(name);
+      }
+      EXPECT_EQ(union_of_parts, selected) << total << " shards";
+      EXPECT_LE(largest - smallest, 1u) << total << " shards";
+    }
+  }
+}
+
+TEST(SelectCases, AShardIsTheSameOnEveryRun) {
+  RunOptions options;
+  options.shard = ShardPart{1, 3};
+  EXPECT_EQ(names_of(select_cases(options, kGoldenRegistry)),
+            (std::vector<std::string>{
+                "fork_no_context_exits_1", "golden_list_empty", "golden_psyche_download_none",
+                "pick_spec_all_online_agents_emits_all_live",
+                "pick_spec_three_offline_agents_emits_pick_sorted_by_recency"}));
 }
 
 // A small registry with an ignored case and expected failures of both kinds.

@@ -24,9 +24,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -72,6 +74,17 @@ void PrintTo(const ApprovalRow& row, std::ostream* stream) {
 // Rows are kept in the order of the approved files' names.
 const ApprovalRow kRows[] = {
     {.name = "crash_abort", .arguments = {"crash_abort"}, .environment = {{"RUNNER_THREADS", "1"}}},
+    // A test driver's shard settings: a bad one stops the run before it
+    // starts; a good one with the driver's filter runs its part only.
+    {.name = "driver_bad_shard_index",
+     .arguments = {"--skip", "crash"},
+     .environment = {{"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", "3"}}},
+    {.name = "driver_shard_and_filter",
+     .arguments = {"--skip", "crash"},
+     .environment = {{"RUNNER_THREADS", "1"},
+                     {"TEST_TOTAL_SHARDS", "2"},
+                     {"TEST_SHARD_INDEX", "1"},
+                     {"TESTBRIDGE_TEST_ONLY", "expect_failure"}}},
     {.name = "help", .arguments = {"--help"}},
     // The machine-readable forms, one worker so that events come in start
     // order. machine_consumer_test.cpp feeds the same runs to xmllint and
@@ -192,6 +205,12 @@ std::string read_file(const fs::path& file) {
   return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 
+// What a test driver such as Bazel tells the runner (and a test run under
+// one inherits).
+bool is_driver_setting(std::string_view name) {
+  return name.starts_with("TEST_") || name.starts_with("TESTBRIDGE_") || name == "XML_OUTPUT_FILE";
+}
+
 // The inherited environment without the settings that would change a report
 // (the runner's own, and what decides colour), plus the row's settings.
 std::vector<std::string> child_environment(const ApprovalRow& row) {
@@ -200,7 +219,7 @@ std::vector<std::string> child_environment(const ApprovalRow& row) {
     const std::string_view text(*entry);
     const std::string_view name = text.substr(0, text.find('='));
     const bool varies = name.starts_with("RUNNER_") || name.starts_with("TERM") ||
-                        name == "MSYSCON" || name == "APPROVE";
+                        name == "MSYSCON" || name == "APPROVE" || is_driver_setting(name);
     if (!varies) entries.emplace_back(text);
   }
   for (const auto& [name, value] : row.environment) entries.push_back(name + "=" + value);
@@ -418,6 +437,109 @@ TEST(ShuffledRun, StartsCasesInTheOrderOfAnIndependentSipHash) {
   ASSERT_TRUE(expected.has_value());
   EXPECT_EQ(names_before(run.out, "test ", " ... "), *expected);
   EXPECT_NE(*expected, selected) << "the seed should change the order of these cases";
+}
+
+// ---- a test driver's files ---------------------------------------------------
+
+// One worker: the JUnit documents of two runs of a shard then list the cases
+// in the same order. The slow and crashing cases stay out.
+ApprovalRow driver_row(std::string name,
+                       std::vector<std::pair<std::string, std::string>> environment) {
+  environment.emplace_back("RUNNER_THREADS", "1");
+  return {.name = std::move(name),
+          .arguments = {"--skip", "crash", "--skip", "slow"},
+          .environment = std::move(environment)};
+}
+
+TEST(DriverProtocol, ThreeShardsRunEachCaseOnceAndLeaveTheDriversFiles) {
+  TempDir scratch;
+  const std::string all_cases =
+      names_before(run_fixture(driver_row("all", {}), scratch.path()).out, "test ", " ... ");
+  ASSERT_NE(all_cases, "");
+  std::map<std::string, int> runs;
+  for (const std::string index : {"0", "1", "2"}) {
+    const fs::path status = scratch.file("status" + index);
+    const fs::path xml = scratch.file("test" + index + ".xml");
+    const fs::path premature = scratch.file("premature" + index);
+    const std::vector<std::pair<std::string, std::string>> shard = {{"TEST_TOTAL_SHARDS", "3"},
+                                                                    {"TEST_SHARD_INDEX", index}};
+    auto environment = shard;
+    environment.insert(environment.end(), {{"TEST_SHARD_STATUS_FILE", status.string()},
+                                           {"XML_OUTPUT_FILE", xml.string()},
+                                           {"TEST_PREMATURE_EXIT_FILE", premature.string()}});
+    const FixtureRun run = run_fixture(driver_row("shard", environment), scratch.path());
+    EXPECT_EQ(run.ending, "exit status 101") << "the fixture has failing cases";
+    std::istringstream names(names_before(run.out, "test ", " ... "));
+    for (std::string name; std::getline(names, name);) ++runs[name];
+    EXPECT_TRUE(fs::exists(status)) << "shard " << index;
+    EXPECT_FALSE(fs::exists(premature)) << "a normal end removes it; shard " << index;
+
+    // The file holds what `--format junit` prints for the same shard.
+    ApprovalRow junit = driver_row("junit", shard);
+    junit.arguments.insert(junit.arguments.end(), {"-Zunstable-options", "--format", "junit"});
+    junit.environment.emplace_back("RUNNER_UNSTABLE", "1");
+    const std::string printed = run_fixture(junit, scratch.path()).out;
+    ASSERT_NE(printed, "");
+    EXPECT_EQ(scrub(read_file(xml)), scrub(printed)) << "shard " << index;
+  }
+  std::string union_of_shards;
+  for (const auto& [name, count] : runs) {
+    EXPECT_EQ(count, 1) << name;
+    union_of_shards += name + "\n";
+  }
+  std::string sorted_all;
+  std::istringstream names(all_cases);
+  std::vector<std::string> all;
+  for (std::string name; std::getline(names, name);) all.push_back(name);
+  std::sort(all.begin(), all.end());
+  for (const std::string& name : all) sorted_all += name + "\n";
+  EXPECT_EQ(union_of_shards, sorted_all);
+}
+
+TEST(DriverProtocol, OnlyACrashLeavesThePrematureExitFile) {
+  struct Row {
+    std::string filter;
+    std::string ending;
+    bool left;
+  };
+  const Row rows[] = {
+      {"pass_quietly", "exit status 0", false},
+      {"fail_check", "exit status 101", false},
+      {"crash_abort", "killed by signal 6", true},
+  };
+  for (const Row& row : rows) {
+    TempDir scratch;
+    const fs::path premature = scratch.file("premature");
+    const ApprovalRow run_row{
+        .name = row.filter,
+        .arguments = {"--exact", row.filter},
+        .environment = {{"RUNNER_THREADS", "1"}, {"TEST_PREMATURE_EXIT_FILE", premature.string()}}};
+    const FixtureRun run = run_fixture(run_row, scratch.path());
+    EXPECT_EQ(run.ending, row.ending) << row.filter;
+    EXPECT_EQ(fs::exists(premature), row.left) << row.filter;
+  }
+}
+
+TEST(DriverProtocol, AStatusFileIsTouchedOnlyWhenTheRunIsSharded) {
+  TempDir scratch;
+  const fs::path status = scratch.file("status");
+  const ApprovalRow row{.name = "unsharded",
+                        .arguments = {"--exact", "pass_quietly"},
+                        .environment = {{"TEST_SHARD_STATUS_FILE", status.string()}}};
+  EXPECT_EQ(run_fixture(row, scratch.path()).ending, "exit status 0");
+  EXPECT_FALSE(fs::exists(status));
+}
+
+TEST(DriverProtocol, AnXmlFileThatCannotBeWrittenStopsTheRunBeforeAnyCase) {
+  TempDir scratch;
+  const fs::path xml = scratch.file("missing") / "test.xml";
+  const ApprovalRow row{.name = "unwritable",
+                        .arguments = {"--exact", "pass_quietly"},
+                        .environment = {{"XML_OUTPUT_FILE", xml.string()}}};
+  const FixtureRun run = run_fixture(row, scratch.path());
+  EXPECT_EQ(run.ending, "exit status 101");
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(run.err.starts_with("error: io error")) << run.err;
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#include "runner/report/report_tee.hpp"
+
+namespace runner {
+namespace {
+
+// The tee writes nothing itself: every event goes to the two reports.
+class NoOutput final : public ReportOutput {
+ public:
+  void write(std::string_view) override {}
+};
+
+NoOutput g_no_output;
+
+}  // namespace
+
+ReportTee::ReportTee(ReportFormatter& primary, ReportFormatter& secondary)
+    : ReportFormatter(g_no_output), primary_(primary), secondary_(secondary) {}
+
+void ReportTee::on_run_start(std::size_t count, std::optional<std::uint64_t> shuffle_seed) {
+  primary_.on_run_start(count, shuffle_seed);
+  secondary_.on_run_start(count, shuffle_seed);
+}
+
+void ReportTee::on_case_start(const CaseDescriptor& descriptor) {
+  primary_.on_case_start(descriptor);
+  secondary_.on_case_start(descriptor);
+}
+
+void ReportTee::on_case_timeout(const CaseDescriptor& descriptor) {
+  primary_.on_case_timeout(descriptor);
+  secondary_.on_case_timeout(descriptor);
+}
+
+void ReportTee::on_case_result(const CompletedCase& completed, const RunTally& tally) {
+  primary_.on_case_result(completed, tally);
+  secondary_.on_case_result(completed, tally);
+}
+
+bool ReportTee::on_run_finish(const RunTally& tally) {
+  const bool succeeded = primary_.on_run_finish(tally);
+  secondary_.on_run_finish(tally);
+  return succeeded;
+}
+
+void ReportTee::on_listing_start() {
+  primary_.on_listing_start();
+}
+
+void ReportTee::on_listed_case(const CaseDescriptor& descriptor) {
+  primary_.on_listed_case(descriptor);
+}
+
+void ReportTee::on_listing_end(std::size_t tests, std::size_t benchmarks, std::size_t ignored) {
+  primary_.on_listing_end(tests, benchmarks, ignored);
+}
+
+}  // namespace runner
