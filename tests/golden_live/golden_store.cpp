@@ -1,10 +1,8 @@
 #include "tests/golden_live/golden_store.hpp"
 
-#include "runner/settings.hpp"
-#include "tests/golden_live/build_config.hpp"
 #include "tests/golden_live/fixture_files.hpp"
 #include "tests/golden_live/stream_checks.hpp"
-#include "tests/golden_live/suite_settings.hpp"
+#include "tests/golden_live/suite_location.hpp"
 
 namespace golden_live {
 namespace {
@@ -24,11 +22,10 @@ std::string read_or_fail(const std::filesystem::path& path, runner::SourceLocati
 
 }  // namespace
 
-std::filesystem::path golden_dir() {
-  const runner::EnvSetting root = runner::process_settings().read(kGoldenRootSetting);
-  if (root.is_present() && !root.value.empty())
-    return std::filesystem::path(root.value) / kGoldenDirUnderRoot;
-  return std::filesystem::path(build_config::kProjectRoot) / kGoldenDirUnderRoot;
+std::filesystem::path golden_dir(runner::SourceLocation where) {
+  Location located = locate_golden_dir();
+  if (located.not_found) runner::fail(*located.not_found, where);
+  return std::move(located.path);
 }
 
 std::string os_error_text(const std::error_code& error) {
@@ -75,11 +72,11 @@ std::string read_stdout_file(const std::filesystem::path& path, runner::SourceLo
 }
 
 std::int32_t golden_exit_code(std::string_view key, runner::SourceLocation where) {
-  return read_exit_code_file(golden_dir() / (std::string(key) + ".exitcode"), where);
+  return read_exit_code_file(golden_dir(where) / (std::string(key) + ".exitcode"), where);
 }
 
 std::string golden_stdout(std::string_view key, runner::SourceLocation where) {
-  return read_stdout_file(golden_dir() / (std::string(key) + ".stdout"), where);
+  return read_stdout_file(golden_dir(where) / (std::string(key) + ".stdout"), where);
 }
 
 }  // namespace golden_live

@@ -18,9 +18,11 @@ namespace golden_live {
 /// Where the golden files lie under the project root.
 inline constexpr std::string_view kGoldenDirUnderRoot = "tests/golden/live";
 
-/// `<project root>/tests/golden/live`, the root being GOLDEN_LIVE_ROOT when
-/// that is set and not empty, so a test can point the suite at a copy.
-std::filesystem::path golden_dir();
+/// `<project root>/tests/golden/live`, or where a relocated suite finds it
+/// (tests/golden_live/suite_location.hpp: GOLDEN_LIVE_ROOT, then Bazel's
+/// runfiles); a relocated suite that finds it nowhere fails the case with a
+/// message naming where it looked.
+std::filesystem::path golden_dir(runner::SourceLocation where = runner::SourceLocation::current());
 
 /// An operating-system error as a failure to read or write a golden file
 /// shows it: "<system message> (os error <code>)".

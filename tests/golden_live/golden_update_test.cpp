@@ -39,11 +39,12 @@ void expect_update(const UpdateRow& row, std::string_view extension, Update upda
   SCOPED_TRACE(row.name);
   const ScopedTempDir root;
   const ScopedEnv golden_root("GOLDEN_LIVE_ROOT", root.path().native());
+  // The suite looks for the golden directory only where the setting says.
+  std::filesystem::create_directories(root.path() / kGoldenDirUnderRoot);
   const std::string key = "list_empty";
   const std::filesystem::path path = golden_dir() / (key + std::string(extension));
   const std::string listed = std::string(kGoldenDirUnderRoot) + "/" + key + std::string(extension);
   const std::ptrdiff_t listed_before = times_listed(listed);
-  std::filesystem::create_directories(golden_dir());
   if (row.stored) {
     ASSERT_FALSE(write_bytes(path, *row.stored));
   }

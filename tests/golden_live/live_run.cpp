@@ -7,6 +7,7 @@
 
 #include "tests/golden_live/golden_store.hpp"
 #include "tests/golden_live/golden_update.hpp"
+#include "tests/golden_live/suite_location.hpp"
 #include "tests/golden_live/tool_command.hpp"
 #include "tests/golden_live/tool_time_limit.hpp"
 #include "tests/golden_live/unified_diff.hpp"
@@ -15,6 +16,8 @@ namespace golden_live {
 
 RunResult run_live(const SandboxHome& home, const LiveInvocation& invocation,
                    runner::SourceLocation where) {
+  // Relocated and the stand-in is nowhere: say where it was looked for.
+  if (const Location tool = locate_tool(); tool.not_found) runner::fail(*tool.not_found, where);
   ToolCommand command = live_command(home.path());
   if (invocation.working_dir) command.current_dir(*invocation.working_dir);
   for (std::string_view argument : invocation.args) command.arg(argument);

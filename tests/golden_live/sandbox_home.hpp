@@ -63,7 +63,8 @@ std::string debug_description(const SandboxError& error);
 
 inline constexpr int kMaxNameAttempts = 65536;
 
-/// The system's temporary directory ($TMPDIR, else /tmp), made absolute.
+/// The system's temporary directory ($TMPDIR, else /tmp), made absolute; a
+/// test driver's $TEST_TMPDIR comes first.
 std::filesystem::path temp_base();
 
 /// Creates a new directory named from `names` directly in `base`, drawing

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
+#include <utility>
 
 #include "tests/golden_live/fake_lark.hpp"
 #include "tests/golden_live/golden_store.hpp"
@@ -344,6 +346,59 @@ TEST(SuiteRun, UpdateModeIsRefusedUnderCiAndForAnUnknownValue) {
     EXPECT_EQ(run.output, row.message);
     EXPECT_EQ(golden.read("list_empty.stdout"), "0 online live agents\n");
   }
+}
+
+// A copy of the suite binary, away from the tree it was built in, reads the
+// golden files the setting names: an edited copy of them fails the case.
+TEST(SuiteRun, ACopiedSuiteReadsTheGoldenFilesTheRootSettingNames) {
+  const ScopedTempDir elsewhere;
+  const auto suite = elsewhere.path() / "golden_live";
+  std::filesystem::copy_file(GOLDEN_LIVE_EXECUTABLE, suite);
+  const auto root = elsewhere.path() / "root";
+  std::filesystem::create_directories(root / "tests/golden");
+  std::filesystem::copy(golden_dir(), root / "tests/golden/live");
+  const ScopedTempDir bin;
+  const std::string tool = write_fake_lark(bin.path());
+  const auto run_copy = [&] {
+    ToolCommand command(suite.native());
+    command.arg("golden_list_empty").arg("--exact");
+    command.env("LARK_BINARY", tool).env("GOLDEN_LIVE_ROOT", root.native());
+    command.env("RUNNER_NOCAPTURE", "0");
+    std::error_code error;
+    const RunResult result = run_captured(command, error);
+    EXPECT_FALSE(error) << error.message();
+    return std::pair(exit_code(result), result.stdout_bytes);
+  };
+  const auto [passed, passed_output] = run_copy();
+  EXPECT_EQ(passed, 0) << passed_output;
+  ASSERT_FALSE(write_bytes(root / "tests/golden/live/list_empty.stdout", "edited\n"));
+  const auto [failed, failed_output] = run_copy();
+  EXPECT_EQ(failed, 101);
+  EXPECT_NE(failed_output.find(" right: [101, 100, 105, 116, 101, 100, 10]"), std::string::npos)
+      << failed_output;
+}
+
+// Sandbox homes go into a test driver's temporary directory, and none is left.
+TEST(SuiteRun, SandboxesGoIntoTheDriversTemporaryDirectory) {
+  const ScopedTempDir driver_temp;
+  const ScopedTempDir bin;
+  const auto homes = bin.path() / "homes";
+  const std::string tool =
+      write_fake_lark(bin.path(), "printf '%s\\n' \"$HOME\" >> '" + homes.native() + "'");
+  ToolCommand command(GOLDEN_LIVE_EXECUTABLE);
+  command.arg("--skip").arg("pick_spec");
+  command.env("LARK_BINARY", tool).env("TEST_TMPDIR", driver_temp.path().native());
+  std::error_code error;
+  const RunResult result = run_captured(command, error);
+  ASSERT_FALSE(error) << error.message();
+  EXPECT_EQ(exit_code(result), 0) << result.stdout_bytes;
+  std::istringstream lines(read_bytes(homes, error));
+  std::size_t count = 0;
+  for (std::string home; std::getline(lines, home); ++count) {
+    EXPECT_EQ(std::filesystem::path(home).parent_path(), driver_temp.path()) << home;
+  }
+  EXPECT_EQ(count, 10u);
+  EXPECT_TRUE(entries_of(driver_temp.path()).empty()) << "a sandbox outlived the run";
 }
 
 }  // namespace

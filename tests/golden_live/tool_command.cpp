@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
-#include "tests/golden_live/build_config.hpp"
-#include "tests/golden_live/suite_settings.hpp"
+#include "tests/golden_live/suite_location.hpp"
 
 namespace golden_live {
 
 std::string tool_path() {
   // Read at every call: nothing in the suite sets the environment, so case
   // threads may read it at once.
-  return configured_tool_path().value_or(std::string(build_config::kDefaultToolPath));
+  return locate_tool().path.native();
 }
 
 ToolCommand& ToolCommand::arg(std::string_view argument) {

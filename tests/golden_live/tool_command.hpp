@@ -12,7 +12,9 @@
 namespace golden_live {
 
 /// The tool's path: LARK_BINARY when it is set and valid UTF-8 (even when
-/// empty), else the default fixed at build time. Read anew at every call.
+/// empty), else the default fixed at build time; tests/golden_live/
+/// suite_location.hpp says how a relocated suite finds it. Read anew at
+/// every call.
 std::string tool_path();
 
 /// One run of a program: its arguments, environment additions laid over the

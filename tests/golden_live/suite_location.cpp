@@ -1,0 +1,77 @@
+#include "tests/golden_live/suite_location.hpp"
+
+#include "tests/golden_live/build_config.hpp"
+#include "tests/golden_live/golden_store.hpp"  // kGoldenDirUnderRoot
+#include "tests/golden_live/runfiles.hpp"
+#include "tests/golden_live/suite_settings.hpp"
+
+namespace golden_live {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kStandIn = "lark/lark";
+
+std::string root_setting_name() {
+  return std::string(kGoldenRootSetting.name);
+}
+
+bool path_exists(const fs::path& path) {
+  std::error_code ignored;
+  return fs::exists(path, ignored);
+}
+
+// Looks in each place that applies, in order; the built-in path last.
+Location first_existing(std::string_view what, const std::optional<fs::path>& root,
+                        std::string_view below_root, const fs::path& built_in) {
+  const RunfilesEnvironment runfiles = runfiles_environment();
+  if (!root && !runfiles.any()) return {built_in, std::nullopt};
+  std::string places;
+  if (root) {
+    const fs::path under_root = *root / below_root;
+    if (path_exists(under_root)) return {under_root, std::nullopt};
+    places = under_root.native() + " (" + root_setting_name() + "), ";
+  }
+  if (runfiles.any()) {
+    if (auto found = find_runfile(below_root, runfiles)) return {*found, std::nullopt};
+    places += runfile_places(below_root, runfiles) + ", ";
+  }
+  if (path_exists(built_in)) return {built_in, std::nullopt};
+  return {built_in, "Failed to find " + std::string(what) + "; looked in " + places +
+                        built_in.native() + " (built in)"};
+}
+
+}  // namespace
+
+Location locate_golden_dir() {
+  const fs::path built_in = fs::path(build_config::kProjectRoot) / kGoldenDirUnderRoot;
+  const std::optional<fs::path> root = configured_golden_root();
+  if (root) {
+    // An explicit root is the only place looked in: a wrong one is an error,
+    // not a reason to test against other golden files.
+    const fs::path under_root = *root / kGoldenDirUnderRoot;
+    if (path_exists(under_root)) return {under_root, std::nullopt};
+    return {under_root, "Failed to find the golden directory; looked in " + under_root.native() +
+                            " (" + root_setting_name() + ")"};
+  }
+  return first_existing("the golden directory", std::nullopt, kGoldenDirUnderRoot, built_in);
+}
+
+Location locate_tool() {
+  if (std::optional<std::string> configured = configured_tool_path()) {
+    // `$(rootpath ...)` is relative to the runfiles tree, which is only the
+    // working directory until a case runs the tool somewhere else.
+    const fs::path given(*configured);
+    if (given.is_relative() && given.has_parent_path()) {
+      const RunfilesEnvironment runfiles = runfiles_environment();
+      if (runfiles.any()) {
+        if (auto found = find_runfile(*configured, runfiles)) return {*found, std::nullopt};
+      }
+    }
+    return {std::move(*configured), std::nullopt};
+  }
+  return first_existing("the stand-in tool", configured_golden_root(), kStandIn,
+                        fs::path(build_config::kDefaultToolPath));
+}
+
+}  // namespace golden_live

@@ -1,0 +1,33 @@
+#pragma once
+/// Where the suite finds its golden files, and the stand-in tool when
+/// LARK_BINARY names none, so that the suite binary can run away from the
+/// tree it was built in: a root named by GOLDEN_LIVE_ROOT first, then
+/// Bazel's runfiles, then the paths fixed when the suite was built. The
+/// settings are listed in tests/golden_live/suite_settings.hpp.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace golden_live {
+
+/// The place to use, and when a relocation setting pointed elsewhere and
+/// nothing was there, the message that names every place looked in.
+/// Without GOLDEN_LIVE_ROOT and outside Bazel there is never a message: the
+/// built-in path is used as it is.
+struct Location {
+  std::filesystem::path path;
+  std::optional<std::string> not_found;
+};
+
+/// `tests/golden/live` under GOLDEN_LIVE_ROOT when it is set (and nowhere
+/// else), else in the runfiles, else under the built-in project root.
+Location locate_golden_dir();
+
+/// The tool: LARK_BINARY when it is set and valid UTF-8 (under Bazel a
+/// relative path is found in the runfiles, as `$(rootpath)` gives it);
+/// otherwise the stand-in `lark/lark` under GOLDEN_LIVE_ROOT or in the
+/// runfiles, else the built-in default.
+Location locate_tool();
+
+}  // namespace golden_live

@@ -1,0 +1,112 @@
+// Where a relocated suite finds its golden files and the stand-in: the
+// setting, Bazel's runfiles tree and manifest, and the built-in paths.
+
+#include "tests/golden_live/suite_location.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "runner/settings.hpp"
+#include "tests/golden_live/build_config.hpp"
+#include "tests/golden_live/testing_support.hpp"
+
+namespace golden_live {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ScopedTempDir;
+using Environment = std::map<std::string, std::string, std::less<>>;
+
+// The suite sees exactly `environment` while alive, whatever the caller's
+// environment holds.
+struct ScopedEnvironment {
+  explicit ScopedEnvironment(Environment environment)
+      : settings(runner::fixed_settings(std::move(environment))) {}
+  runner::ScopedProcessSettings settings;
+};
+
+fs::path built_in_golden_dir() {
+  return fs::path(build_config::kProjectRoot) / "tests/golden/live";
+}
+
+void make_file(const fs::path& path) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << "0\n";
+}
+
+// Neither the setting nor Bazel's variables unless a test sets them.
+class SuiteLocation : public ::testing::Test {
+ protected:
+  ScopedEnvironment empty_{{}};
+  ScopedTempDir temp_;
+};
+
+TEST_F(SuiteLocation, WithoutSettingsTheBuiltInPathsAreUsedUnchecked) {
+  const Location golden = locate_golden_dir();
+  EXPECT_EQ(golden.path, built_in_golden_dir());
+  EXPECT_FALSE(golden.not_found);
+  const Location tool = locate_tool();
+  EXPECT_EQ(tool.path, fs::path(build_config::kDefaultToolPath));
+  EXPECT_FALSE(tool.not_found);
+}
+
+TEST_F(SuiteLocation, TheRootSettingIsTheOnlyPlaceLookedInForGoldenFiles) {
+  make_file(temp_.path() / "copy/tests/golden/live/list_empty.exitcode");
+  {
+    const ScopedEnvironment root({{"GOLDEN_LIVE_ROOT", (temp_.path() / "copy").native()}});
+    const Location golden = locate_golden_dir();
+    EXPECT_EQ(golden.path, temp_.path() / "copy/tests/golden/live");
+    EXPECT_FALSE(golden.not_found);
+  }
+  // A wrong root fails even though the built-in directory exists.
+  const ScopedEnvironment root({{"GOLDEN_LIVE_ROOT", (temp_.path() / "elsewhere").native()}});
+  const Location golden = locate_golden_dir();
+  EXPECT_EQ(golden.not_found, "Failed to find the golden directory; looked in " +
+                                  (temp_.path() / "elsewhere/tests/golden/live").native() +
+                                  " (GOLDEN_LIVE_ROOT)");
+}
+
+TEST_F(SuiteLocation, UnderBazelTheRunfilesTreeComesBeforeTheBuiltInPaths) {
+  const fs::path tree = temp_.path() / "runfiles";
+  make_file(tree / "golden_live/tests/golden/live/list_empty.exitcode");
+  make_file(tree / "golden_live/lark/lark");
+  Environment bazel{{"TEST_SRCDIR", tree.native()}, {"TEST_WORKSPACE", "golden_live"}};
+  {
+    const ScopedEnvironment environment(bazel);
+    EXPECT_EQ(locate_golden_dir().path, tree / "golden_live/tests/golden/live");
+    EXPECT_EQ(locate_tool().path, tree / "golden_live/lark/lark");
+  }
+  // `$(rootpath //lark)` is relative to the tree; the cases run the tool
+  // from other directories.
+  bazel.emplace("LARK_BINARY", "lark/lark");
+  const ScopedEnvironment environment(bazel);
+  EXPECT_EQ(locate_tool().path, tree / "golden_live/lark/lark");
+}
+
+TEST_F(SuiteLocation, AManifestAloneFindsFilesAndTheDirectoryHoldingThem) {
+  const fs::path real = temp_.path() / "real";
+  make_file(real / "tests/golden/live/list_empty.exitcode");
+  make_file(real / "bin/lark");
+  const fs::path manifest = temp_.path() / "MANIFEST";
+  std::ofstream(manifest) << "golden_live/lark/lark " << (real / "bin/lark").native() << "\n"
+                          << "golden_live/tests/golden/live/list_empty.exitcode "
+                          << (real / "tests/golden/live/list_empty.exitcode").native() << "\n";
+  const ScopedEnvironment environment(
+      {{"RUNFILES_MANIFEST_FILE", manifest.native()}, {"TEST_WORKSPACE", "golden_live"}});
+  EXPECT_EQ(locate_golden_dir().path, real / "tests/golden/live");
+  EXPECT_EQ(locate_tool().path, real / "bin/lark");
+}
+
+TEST_F(SuiteLocation, AGivenToolPathIsKeptOutsideBazel) {
+  for (const char* given : {"lark/lark", "/opt/lark", ""}) {
+    const ScopedEnvironment tool(Environment{{"LARK_BINARY", given}});
+    EXPECT_EQ(locate_tool().path, fs::path(given));
+  }
+}
+
+}  // namespace
+}  // namespace golden_live
