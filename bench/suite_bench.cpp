@@ -325,6 +325,7 @@ int main(int argc, char** argv) {
   std::string tool = GOLDEN_LIVE_TOOL;
   int rounds = kDefaultRounds;
   bool json = false;
+  std::string only;  // one variant alone, to profile it
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--json") {
@@ -335,9 +336,12 @@ int main(int argc, char** argv) {
       suite = argv[++i];
     } else if (arg == "--tool" && i + 1 < argc) {
       tool = argv[++i];
+    } else if (arg == "--only" && i + 1 < argc) {
+      only = argv[++i];
     } else {
       std::fprintf(stderr,
-                   "usage: suite_bench [--json] [--rounds N] [--suite PATH] [--tool PATH]\n");
+                   "usage: suite_bench [--json] [--rounds N] [--suite PATH] [--tool PATH] "
+                   "[--only VARIANT]\n");
       return 2;
     }
   }
@@ -384,6 +388,10 @@ int main(int argc, char** argv) {
   variants.push_back({"suite_2", "suite, 2 workers", whole_suite("2"), 1});
   variants.push_back({"per_process_2", "process per case, 2 at a time", per_case, 2});
 
+  if (!only.empty()) {
+    std::erase_if(variants, [&](const Variant& v) { return v.key != only; });
+    if (variants.empty()) die("no variant named " + only);
+  }
   // One warm-up round, then the counted ones; each round starts with another
   // variant so none always follows the same one.
   for (int round = -1; round < rounds; ++round) {
@@ -398,6 +406,10 @@ int main(int argc, char** argv) {
     }
   }
   fs::remove_all(work);
+  if (!only.empty()) {
+    print_text(variants, cases, rounds);
+    return 0;
+  }
 
   const auto wall = [&](std::string_view key) {
     return median(std::find_if(variants.begin(), variants.end(), [&](const Variant& v) {
