@@ -113,13 +113,24 @@ std::FILE* real_stderr() {
 }
 
 void CaptureBuffer::append(std::string_view bytes) {
+  // Room past a large write for what follows it (the end of a failure
+  // report): without it the next small write would double a buffer that may
+  // hold a whole flooded stream. Small writes grow the buffer as usual.
+  constexpr std::size_t kHeadroom = 64 * 1024;
   std::lock_guard lock(mutex_);
+  const std::size_t needed = bytes_.size() + bytes.size();
+  if (bytes.size() >= kHeadroom && needed > bytes_.capacity()) bytes_.reserve(needed + kHeadroom);
   bytes_ += bytes;
 }
 
 std::string CaptureBuffer::contents() const {
   std::lock_guard lock(mutex_);
   return bytes_;
+}
+
+std::string CaptureBuffer::take() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(bytes_, {});
 }
 
 ThreadCapture::ThreadCapture(CaptureBuffer& buffer) : previous_(t_capture) {

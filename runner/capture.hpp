@@ -40,6 +40,8 @@ class CaptureBuffer {
   void append(std::string_view bytes);
   /// Everything captured so far.
   std::string contents() const;
+  /// Everything captured so far, handed over; the buffer is left empty.
+  std::string take();
   /// Hands the contents to `reader` unless the lock is held (a signal
   /// handler may interrupt an append on the same thread); false when it could
   /// not. Allocates nothing, so a signal handler may call it.

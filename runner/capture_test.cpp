@@ -150,5 +150,17 @@ TEST(Capture, ACaptureScopeEndsWithItsThreadPrintingToTheRealStreamsAgain) {
   EXPECT_EQ(out, "outside\n");
 }
 
+TEST(Capture, TakeHandsOverEverythingInOrderAndTheBufferStartsAfresh) {
+  CaptureBuffer buffer;
+  const std::string large(1 << 20, 'x');
+  buffer.append("head\n");
+  buffer.append(large);
+  buffer.append("\ntail\n");
+  EXPECT_EQ(buffer.take(), "head\n" + large + "\ntail\n");
+  EXPECT_EQ(buffer.contents(), "");
+  buffer.append("again");
+  EXPECT_EQ(buffer.take(), "again");
+}
+
 }  // namespace
 }  // namespace runner

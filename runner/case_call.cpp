@@ -56,8 +56,8 @@ CallEnd call_guarded(Entry&& entry) {
     const CaseOutcome outcome = entry();
     if (outcome.passed) return CallEnd::completed();
     return CallEnd::failure(outcome.message);
-  } catch (const CheckFailure& failure) {
-    return CallEnd::failure(failure.message());
+  } catch (CheckFailure& failure) {
+    return CallEnd::failure(failure.take_message());
   } catch (abi::__forced_unwind&) {
     throw;  // thread cancellation must go on unwinding
   } catch (const std::exception& error) {
@@ -88,7 +88,7 @@ CompletedCase run_guarded(const CaseDescriptor& descriptor, std::size_t position
   completed.verdict =
       apply_time_limit(judge(descriptor, end), descriptor, duration, settings.time_limits);
   completed.duration = duration;
-  completed.output = buffer.contents();
+  completed.output = buffer.take();
   return completed;
 }
 

@@ -62,7 +62,7 @@ std::string_view error_kind(int code) {
 
 [[noreturn]] void raise(CheckFailure failure) {
   detail::report_check_failure(failure);
-  throw failure;
+  throw std::move(failure);
 }
 
 }  // namespace
@@ -144,15 +144,20 @@ void fail_absent(SourceLocation where) {
 
 namespace detail {
 
-void fail_equality(std::optional<std::string_view> message, const std::string& found,
-                   const std::string& expected, SourceLocation where) {
-  std::string text = "assertion `left == right` failed";
+void fail_equality(std::optional<std::string_view> message, std::string found,
+                   std::string_view expected, SourceLocation where) {
+  // Built inside `found`: its storage usually has room for the rest, so a
+  // flooded stream's text is not held twice.
+  std::string head = "assertion `left == right` failed";
   if (message) {
-    text += ": ";
-    text += *message;
+    head += ": ";
+    head += *message;
   }
-  text += "\n  left: " + found + "\n right: " + expected;
-  raise({std::move(text), where});
+  head += "\n  left: ";
+  found.insert(0, head);
+  found += "\n right: ";
+  found += expected;
+  raise({std::move(found), where});
 }
 
 }  // namespace detail

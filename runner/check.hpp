@@ -50,6 +50,9 @@ class CheckFailure : public std::exception {
       : message_(std::move(message)), where_(where) {}
 
   const std::string& message() const { return message_; }
+  /// Hands the message over, leaving this failure's empty: a flooded
+  /// stream's failure text is large, and one copy of it is enough.
+  std::string take_message() { return std::move(message_); }
   const SourceLocation& where() const { return where_; }
   const char* what() const noexcept override { return message_.c_str(); }
 
@@ -58,9 +61,10 @@ class CheckFailure : public std::exception {
   SourceLocation where_;
 };
 
-/// Raw bytes, as a tool wrote them; shown as a list of byte values.
+/// Raw bytes, as a tool wrote them; shown as a list of byte values. A view:
+/// the bytes are a whole stream, not copied for the check.
 struct Bytes {
-  std::string data;
+  std::string_view data;
   friend bool operator==(const Bytes&, const Bytes&) = default;
 };
 
@@ -94,8 +98,10 @@ inline void check(bool condition, std::string_view message,
 }
 
 namespace detail {
-[[noreturn]] void fail_equality(std::optional<std::string_view> message, const std::string& found,
-                                const std::string& expected, SourceLocation where);
+// Takes the descriptions by value: the failure text is built inside the
+// found value's own storage, which may hold a whole flooded stream.
+[[noreturn]] void fail_equality(std::optional<std::string_view> message, std::string found,
+                                std::string_view expected, SourceLocation where);
 }  // namespace detail
 
 /// Equality check without a message; `found` is shown as left, `expected` as right.

@@ -28,18 +28,18 @@ std::string backtrace_text() {
   return text;
 }
 
-// The case's standard error: its capture buffer while capturing, else the
-// process's stream.
-void write_case_stderr(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-}
-
+// Into the case's standard error: its capture buffer while capturing, else
+// the process's stream. The message is written as it is, not copied into
+// one text with the rest.
 void report(const std::optional<SourceLocation>& where, std::string_view message) {
   const bool want_backtrace = backtrace_requested(process_settings());
   const bool first = !want_backtrace && detail::first_failure_flag().exchange(false);
-  write_case_stderr(failure_report_text(current_thread_name(), static_cast<long>(::gettid()), where,
-                                        message, want_backtrace, first));
+  const std::string head =
+      failure_report_head(current_thread_name(), static_cast<long>(::gettid()), where);
+  const std::string tail = failure_report_tail(want_backtrace, first);
+  for (std::string_view part : {std::string_view(head), message, std::string_view(tail)})
+    std::fwrite(part.data(), 1, part.size(), stderr);
+  std::fflush(stderr);
 }
 
 }  // namespace
@@ -63,9 +63,8 @@ bool backtrace_requested(const Settings& settings) {
   return value && *value != "0";
 }
 
-std::string failure_report_text(std::string_view thread_name, long thread_id,
-                                const std::optional<SourceLocation>& where,
-                                std::string_view message, bool want_backtrace, bool first_failure) {
+std::string failure_report_head(std::string_view thread_name, long thread_id,
+                                const std::optional<SourceLocation>& where) {
   std::string text =
       "\nthread '" + std::string(thread_name) + "' (" + std::to_string(thread_id) + ") panicked";
   if (where) {
@@ -73,8 +72,11 @@ std::string failure_report_text(std::string_view thread_name, long thread_id,
             std::to_string(where->column);
   }
   text += ":\n";
-  text += message;
-  text += '\n';
+  return text;
+}
+
+std::string failure_report_tail(bool want_backtrace, bool first_failure) {
+  std::string text = "\n";
   if (want_backtrace) {
     text += backtrace_text();
   } else if (first_failure) {
@@ -82,6 +84,15 @@ std::string failure_report_text(std::string_view thread_name, long thread_id,
     text += kBacktraceSetting.name;
     text += "=1` environment variable to display a backtrace\n";
   }
+  return text;
+}
+
+std::string failure_report_text(std::string_view thread_name, long thread_id,
+                                const std::optional<SourceLocation>& where,
+                                std::string_view message, bool want_backtrace, bool first_failure) {
+  std::string text = failure_report_head(thread_name, thread_id, where);
+  text += message;
+  text += failure_report_tail(want_backtrace, first_failure);
   return text;
 }
 

@@ -41,6 +41,12 @@ std::string failure_report_text(std::string_view thread_name, long thread_id,
                                 const std::optional<SourceLocation>& where,
                                 std::string_view message, bool want_backtrace, bool first_failure);
 
+/// The same text in its three parts, head + message + tail, so that a large
+/// message is written out without being copied.
+std::string failure_report_head(std::string_view thread_name, long thread_id,
+                                const std::optional<SourceLocation>& where);
+std::string failure_report_tail(bool want_backtrace, bool first_failure);
+
 namespace detail {
 /// Set until the first failure of the process has been reported; only that
 /// report carries the note on backtraces. Tests set it again.

@@ -43,8 +43,9 @@ std::optional<std::uint64_t> shuffle_seed(const RunOptions& options) {
       std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
 }
 
-void add_to_tally(RunTally& tally, const CompletedCase& completed) {
-  ReportedCase reported{completed.descriptor, completed.output};
+// Takes the case's output over: it may be a whole flooded stream.
+void add_to_tally(RunTally& tally, CompletedCase&& completed) {
+  ReportedCase reported{completed.descriptor, std::move(completed.output)};
   std::visit(
       [&](const auto& verdict) {
         using V = std::decay_t<decltype(verdict)>;
@@ -283,7 +284,7 @@ class RunLoop {
     if (thread && thread->join() && std::holds_alternative<Passed>(completed.verdict)) {
       completed.verdict = FailedWithNote{"panicked after reporting success"};
     }
-    return report(completed);
+    return report(std::move(completed));
   }
 
   bool run_benchmarks() {
@@ -298,17 +299,18 @@ class RunLoop {
         completed = call_bench(descriptor, position,
                                CaseCallSettings{settings_.capture, options_.time_limits});
       }
-      if (report(completed)) return true;
+      if (report(std::move(completed))) return true;
     }
     return false;
   }
 
   // Log line, report, tally, in that order; true when fail fast stops here.
-  bool report(const CompletedCase& completed) {
+  bool report(CompletedCase&& completed) {
     if (log_ != nullptr) log_->write_result(completed);
     formatter_.on_case_result(completed, tally_);
-    add_to_tally(tally_, completed);
-    return options_.fail_fast && is_failure(completed.verdict);
+    const bool stop = options_.fail_fast && is_failure(completed.verdict);
+    add_to_tally(tally_, std::move(completed));
+    return stop;
   }
 
   void check_counts() const {

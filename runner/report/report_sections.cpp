@@ -1,8 +1,10 @@
 #include "runner/report/report_sections.hpp"
 
 #include <algorithm>
+#include <utility>  // std::exchange
 
 #include "runner/duration_text.hpp"
+#include "runner/environment.hpp"  // is_valid_utf8
 #include "runner/slow_case_warnings.hpp"
 #include "runner/utf8_text.hpp"
 
@@ -56,18 +58,22 @@ void write_section(ReportWriter& writer, std::string_view title,
                    const std::vector<ReportedCase>& entries) {
   const std::string heading = "\n" + std::string(title) + ":\n";
   writer.plain(heading);
-  std::string outputs;
+  // Each output is written as it is, not gathered into one text first: an
+  // output may be a whole flooded stream. Only output that is not UTF-8 is
+  // copied, to be made readable.
+  bool first_output = true;
   std::vector<std::string_view> names;
   for (const ReportedCase& entry : entries) {
     names.push_back(entry.descriptor->name);
     if (entry.output.empty()) continue;
-    outputs += "---- " + std::string(entry.descriptor->name) + " stdout ----\n";
-    outputs += utf8_lossy(entry.output);
-    outputs += "\n";
-  }
-  if (!outputs.empty()) {
+    if (std::exchange(first_output, false)) writer.plain("\n");
+    writer.plain("---- " + std::string(entry.descriptor->name) + " stdout ----\n");
+    if (is_valid_utf8(entry.output)) {
+      writer.plain(entry.output);
+    } else {
+      writer.plain(utf8_lossy(entry.output));
+    }
     writer.plain("\n");
-    writer.plain(outputs);
   }
   writer.plain(heading);
   std::sort(names.begin(), names.end());
