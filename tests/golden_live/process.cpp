@@ -113,10 +113,13 @@ struct StreamReader {
   std::promise<void> done;
 
   // Reads to the end of the stream or until `stop_fd` polls readable,
-  // whichever comes first; what was read by then is kept. The buffer grows
-  // on the heap: a case thread's stack may be small.
+  // whichever comes first; what was read by then is kept. Each read lands in
+  // a chunk on the reader's own stack and only what came is kept: growing
+  // the kept bytes by a whole chunk before each read zero-filled it, and
+  // made the first read of every run claim a chunk from a fresh thread's
+  // heap, where most runs print a line or two.
   void drain(int stop_fd) {
-    constexpr std::size_t kChunk = 65536;
+    char chunk[32768];
     pollfd entries[2] = {{fd.get(), POLLIN, 0}, {stop_fd, POLLIN, 0}};
     for (;;) {
       if (::poll(entries, 2, -1) < 0) {
@@ -125,10 +128,8 @@ struct StreamReader {
         break;
       }
       if (entries[1].revents != 0) break;  // told to stop
-      const std::size_t old_size = bytes.size();
-      bytes.resize(old_size + kChunk);
-      const ssize_t count = ::read(fd.get(), bytes.data() + old_size, kChunk);
-      bytes.resize(old_size + static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+      const ssize_t count = ::read(fd.get(), chunk, sizeof chunk);
+      if (count > 0) bytes.append(chunk, static_cast<std::size_t>(count));
       if (count == 0) break;
       if (count < 0 && errno != EINTR) {
         bytes.clear();  // a failed stream counts as empty
