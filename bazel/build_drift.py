@@ -20,6 +20,7 @@ PAIRS = {
     "runner": "//runner:runner",
     "runner_main": "//runner:runner_main",
     "json_reader": "//json:json_reader",
+    "text": "//text:text",
     "lark_core": "//lark:lark_core",
     "lark": "//lark:lark",
     "golden_live_support": "//tests:golden_live_support",
@@ -66,7 +67,7 @@ def bazel_sources(output_root, label):
 
 def project_sources():
     files = set()
-    for top in ("runner", "json", "lark", "tests", "bench"):
+    for top in ("runner", "json", "text", "test_support", "lark", "tests", "bench"):
         for directory, _, names in os.walk(os.path.join(SOURCE_DIR, top)):
             for name in names:
                 if name.endswith(".cpp"):

@@ -11,6 +11,7 @@
 
 #include "tests/golden_live/golden_store.hpp"
 #include "tests/golden_live/stream_checks.hpp"
+#include "text/utf8.hpp"
 
 namespace {
 
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(golden_live::parse_int32(text) == reference(text));
   // A golden file's text is trimmed first: what is left lies inside the
   // text and starts and ends with no ASCII white space.
-  if (golden_live::is_valid_utf8(text)) {
+  if (text::is_valid_utf8(text)) {
     const std::string_view trimmed = golden_live::trim_white_space(text);
     require(trimmed.empty() || (trimmed.data() >= text.data() &&
                                 trimmed.data() + trimmed.size() <= text.data() + text.size()));

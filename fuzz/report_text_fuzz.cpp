@@ -14,7 +14,7 @@
 #include "json/json_reader.hpp"
 #include "runner/report/json_report.hpp"
 #include "runner/report/junit_report.hpp"
-#include "runner/utf8_text.hpp"
+#include "text/utf8.hpp"
 
 namespace {
 
@@ -34,18 +34,18 @@ class StringOutput : public runner::ReportOutput {
 // The decoded text with what XML 1.0 cannot carry (control characters other
 // than tab, line feed and carriage return; U+FFFE and U+FFFF) as U+FFFD.
 std::string xml_text(std::string_view bytes) {
-  const std::string text = runner::utf8_lossy(bytes);
+  const std::string decoded = text::utf8_lossy(bytes);
   std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(decoded[i]);
     const bool control = byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
-    const bool non_character = text.compare(i, 2, "\xEF\xBF") == 0 && i + 2 < text.size() &&
-                               (text[i + 2] == '\xBE' || text[i + 2] == '\xBF');
+    const bool non_character = decoded.compare(i, 2, "\xEF\xBF") == 0 && i + 2 < decoded.size() &&
+                               (decoded[i + 2] == '\xBE' || decoded[i + 2] == '\xBF');
     if (control || non_character) {
       out += "\xEF\xBF\xBD";
       if (non_character) i += 2;
     } else {
-      out += text[i];
+      out += decoded[i];
     }
   }
   return out;
@@ -103,10 +103,10 @@ void check_json(std::string_view output, std::string_view note) {
   const auto* event = std::get_if<json::Value>(&parsed);
   require(event != nullptr && event->is_object());
   const json::Value* printed = event->find("stdout");
-  const std::string expected_output = runner::utf8_lossy(output);
+  const std::string expected_output = text::utf8_lossy(output);
   require(printed ? *printed->as_string() == expected_output : expected_output.empty());
   const json::Value* message = event->find("message");
-  require(message != nullptr && *message->as_string() == runner::utf8_lossy(note));
+  require(message != nullptr && *message->as_string() == text::utf8_lossy(note));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <system_error>  // std::errc
 #include <unordered_map>
 
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace json {
 namespace {
@@ -196,7 +196,7 @@ class Parser {
       } else if (c < 0x20) {
         throw Failure{"control character (\\u0000-\\u001F) found while parsing a string", pos_};
       } else {
-        const std::size_t length = detail::utf8_sequence_length(text_, pos_);
+        const std::size_t length = text::utf8_sequence_length(text_, pos_);
         if (length == 0) throw Failure{"invalid UTF-8", pos_};
         out.append(text_.substr(pos_, length));
         pos_ += length;

@@ -103,9 +103,9 @@ std::variant<Value, ParseError> parse(std::string_view text);
 /// written, strings quoted as `quote` does.
 std::string write(const Value& value);
 
-/// `text` as a JSON string literal: `"` and `\` escaped, control characters as
-/// \b \f \n \r \t or \u00XX, everything else as UTF-8. Bytes that are not
-/// valid UTF-8 are written as U+FFFD, so the result is always valid JSON.
+/// `text` as a JSON string literal, escaped as `text::json_escape` does, with
+/// each maximal ill-formed UTF-8 subpart first replaced by one U+FFFD, so the
+/// result is always valid JSON.
 std::string quote(std::string_view text);
 
 }  // namespace json

@@ -36,7 +36,7 @@ TEST(JsonParse, AcceptsValidDocumentsAndWritesThemBackCompactly) {
       {"\"\\u00e9\\u20AC\"", "\"\xC3\xA9\xE2\x82\xAC\""},
       {"\"\\ud83d\\ude00\"", "\"\xF0\x9F\x98\x80\""},
       {"\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"", "\"\\\"\\\\/\\b\\f\\n\\r\\t\""},
-      {"\"\\u0000\\u001f\\u007f\"", "\"\\u0000\\u001f\x7f\""},
+      {"\"\\u0000\\u001f\\u007f\"", "\"\\u0000\\u001f\\u007f\""},
       {"[ ]", "[]"},
       {"{ }", "{}"},
       {" [1, [2, {\"a\": []}], \"x\", null] ", "[1,[2,{\"a\":[]}],\"x\",null]"},
@@ -200,11 +200,12 @@ TEST(JsonQuote, EscapesWhatJsonRequiresAndRepairsInvalidUtf8) {
       {"a\"b\\c/", R"("a\"b\\c/")"},
       {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
       {std::string("a\0b", 3), R"("a\u0000b")"},
-      {"\x01\x1F\x7F", "\"\\u0001\\u001f\x7F\""},
+      {"\x01\x1F\x7F", "\"\\u0001\\u001f\\u007f\""},
       {"\xC3\xA9\xF0\x9F\x98\x80", "\"\xC3\xA9\xF0\x9F\x98\x80\""},
       {"\xFF", "\"\xEF\xBF\xBD\""},
       {"a\xC3", "\"a\xEF\xBF\xBD\""},
       {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"\xE2\x82z", "\"\xEF\xBF\xBDz\""},  // one for the whole cut-short sequence
       {"../etc/passwd", R"("../etc/passwd")"},
   };
   for (const auto& [text, quoted] : cases) {

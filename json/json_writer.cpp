@@ -1,62 +1,16 @@
 #include <type_traits>  // std::is_same_v
 
 #include "json/json_reader.hpp"
-#include "json/utf8.hpp"
+#include "text/json_escape.hpp"
+#include "text/utf8.hpp"
 
 namespace json {
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-void append_escaped_control(std::string& out, unsigned char c) {
-  switch (c) {
-    case '\b':
-      out += "\\b";
-      return;
-    case '\f':
-      out += "\\f";
-      return;
-    case '\n':
-      out += "\\n";
-      return;
-    case '\r':
-      out += "\\r";
-      return;
-    case '\t':
-      out += "\\t";
-      return;
-    default: {
-      constexpr char kHex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-}
-
-void append_quoted(std::string& out, std::string_view text) {
+// Invalid UTF-8 is replaced first, so whatever goes in comes out as JSON.
+void append_quoted(std::string& out, std::string_view raw) {
   out += '"';
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-      ++i;
-    } else if (c < 0x20) {
-      append_escaped_control(out, c);
-      ++i;
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-    } else if (const std::size_t length = detail::utf8_sequence_length(text, i); length == 0) {
-      out += kReplacement;  // one per byte that starts no valid sequence
-      ++i;
-    } else {
-      out.append(text.substr(i, length));
-      i += length;
-    }
-  }
+  out += text::json_escape(text::utf8_lossy(raw));
   out += '"';
 }
 

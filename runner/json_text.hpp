@@ -1,16 +1,11 @@
 #pragma once
-/// The text forms of the JSON report: string escaping, and the plain decimal
-/// numbers that the JUnit report writes as well.
+/// The numbers of the JSON report, which the JUnit report writes as well:
+/// plain decimals and seconds. Strings are escaped by text/json_escape.hpp.
 
 #include <chrono>
 #include <string>
-#include <string_view>
 
 namespace runner {
-
-/// The body of a JSON string (without its quotes), escaped byte by byte:
-/// quote, backslash and control bytes escaped, every other byte unchanged.
-std::string json_escape(std::string_view text);
 
 /// The fewest digits that read back to the same double, in plain decimal
 /// notation without exponent and without a fraction when whole: "0", "2",

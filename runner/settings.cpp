@@ -7,7 +7,7 @@
 #include <cstdlib>  // std::getenv
 #include <vector>
 
-#include "runner/environment.hpp"  // is_valid_utf8
+#include "text/utf8.hpp"
 
 namespace runner {
 namespace {
@@ -47,7 +47,7 @@ Settings fixed_settings(std::map<std::string, std::string, std::less<>> variable
 EnvSetting Settings::read(const SettingSpec& setting) const {
   std::optional<std::string> raw = source_(setting.name);
   if (!raw) return {};
-  const bool usable = is_valid_utf8(*raw);
+  const bool usable = text::is_valid_utf8(*raw);
   return {usable ? EnvSetting::State::present : EnvSetting::State::not_unicode, std::move(*raw)};
 }
 

@@ -23,16 +23,17 @@
 #include "tests/golden_live/sandbox_home.hpp"
 #include "tests/golden_live/stream_checks.hpp"
 #include "tests/golden_live/tool_time_limit.hpp"
+#include "text/utf8.hpp"
 
 using golden_live::check_contains;
 using golden_live::check_golden_exit_code;
 using golden_live::check_golden_stdout;
-using golden_live::decode_utf8_lossy;
 using golden_live::run_live;
 using golden_live::sandbox_home;
 using golden_live::SandboxHome;
 using runner::check;
 using runner::check_eq;
+using text::utf8_lossy;
 
 // suite_tests compiles this file too, for its registry, and brings its own
 // entry.
@@ -65,7 +66,7 @@ RUNNER_CASE(golden_list_empty) {
       run_live(home, {.args = {"list"}, .start_failure = "failed to run live.sh list"});
   check_golden_exit_code(run, "list_empty");
   check_golden_stdout(run, "list_empty");
-  const std::string errors = decode_utf8_lossy(run.stderr_bytes);
+  const std::string errors = utf8_lossy(run.stderr_bytes);
   check_contains(errors, "No online live agents. Pass --all to include offline.",
                  "list_empty stderr should contain the D-10 hint, got: {}");
 }
@@ -75,7 +76,7 @@ RUNNER_CASE(golden_list_psyches_empty) {
   const auto run = run_live(
       home, {.args = {"list-psyches"}, .start_failure = "failed to run live.sh list-psyches"});
   check_golden_exit_code(run, "list_psyches_empty");
-  const std::string errors = decode_utf8_lossy(run.stderr_bytes);
+  const std::string errors = utf8_lossy(run.stderr_bytes);
   check_contains(errors, "No psyche agents.",
                  "list_psyches_empty stderr should contain 'No psyche agents.', got: {}");
 }
@@ -85,7 +86,7 @@ RUNNER_CASE(golden_unknown_cmd) {
   const auto run =
       run_live(home, {.args = {"foobar"}, .start_failure = "failed to run lark live foobar"});
   check_eq(golden_live::exit_code(run), 2, "unknown subcommand should exit 2 (parser error)");
-  const std::string errors = decode_utf8_lossy(run.stderr_bytes);
+  const std::string errors = utf8_lossy(run.stderr_bytes);
   check_contains(errors, "foobar", "unknown_cmd stderr should mention 'foobar', got: {}");
   golden_live::check_contains_any(errors, {"unrecognized subcommand", "Usage"},
                                   "unknown_cmd stderr should contain usage info, got: {}");
@@ -113,7 +114,7 @@ RUNNER_CASE(golden_psyche_download_exists) {
   const auto run = run_live(
       home, {.args = {"psyche-download", "testid"}, .start_failure = "psyche-download failed"});
   check_golden_exit_code(run, "psyche_download_exists");
-  const std::string output = decode_utf8_lossy(run.stdout_bytes);
+  const std::string output = utf8_lossy(run.stdout_bytes);
   check_contains(output, "test context",
                  "psyche_download_exists stdout should contain 'test context', got: {}");
 }
@@ -124,7 +125,7 @@ RUNNER_CASE(golden_psyche_download_none) {
       run_live(home, {.args = {"psyche-download", "testid"},
                       .start_failure = "failed to run live.sh psyche-download testid"});
   check_golden_exit_code(run, "psyche_download_none");
-  const std::string errors = decode_utf8_lossy(run.stderr_bytes);
+  const std::string errors = utf8_lossy(run.stderr_bytes);
   check_contains(errors, "NO-CONTEXT:testid",
                  "psyche_download_none stderr should contain 'NO-CONTEXT:testid', got: {}");
 }
@@ -143,7 +144,7 @@ RUNNER_CASE(golden_pulse_wait_too_short) {
   const auto run = run_live(
       home, {.args = {"pulse-wait", "10"}, .start_failure = "failed to run live.sh pulse-wait 10"});
   check_golden_exit_code(run, "pulse_wait_too_short");
-  const std::string errors = decode_utf8_lossy(run.stderr_bytes);
+  const std::string errors = utf8_lossy(run.stderr_bytes);
   check_contains(errors, "Minimum pulse period is 60 seconds",
                  "pulse_wait_too_short stderr should contain minimum period message, got: {}");
 }
@@ -169,7 +170,7 @@ void check_fork_refused(const RefusedFork& fork,
       {.args = {"fork", fork.source, fork.target}, .start_failure = "fork", .working_dir = repo},
       where);
   check_eq(golden_live::exit_code(run), 1, where);
-  const std::string errors = decode_utf8_lossy(run.stderr_bytes);
+  const std::string errors = utf8_lossy(run.stderr_bytes);
   check_contains(errors, fork.marker, fork.message, where);
 }
 

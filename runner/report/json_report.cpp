@@ -1,15 +1,16 @@
 #include "runner/report/json_report.hpp"
 
 #include "runner/json_text.hpp"
-#include "runner/utf8_text.hpp"
+#include "text/json_escape.hpp"
+#include "text/utf8.hpp"
 
 namespace runner {
 namespace {
 
 // Read as UTF-8 first: a note quotes the case's own failure message, and a
 // byte that is not UTF-8 would make the line unreadable as JSON.
-std::string quoted(std::string_view text) {
-  return '"' + json_escape(utf8_lossy(text)) + '"';
+std::string quoted(std::string_view value) {
+  return '"' + text::json_escape(text::utf8_lossy(value)) + '"';
 }
 
 // The event word and the trailing member, if any, of a case result.

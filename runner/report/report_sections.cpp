@@ -4,9 +4,8 @@
 #include <utility>  // std::exchange
 
 #include "runner/duration_text.hpp"
-#include "runner/environment.hpp"  // is_valid_utf8
 #include "runner/slow_case_warnings.hpp"
-#include "runner/utf8_text.hpp"
+#include "text/utf8.hpp"
 
 namespace runner {
 namespace {
@@ -68,10 +67,10 @@ void write_section(ReportWriter& writer, std::string_view title,
     if (entry.output.empty()) continue;
     if (std::exchange(first_output, false)) writer.plain("\n");
     writer.plain("---- " + std::string(entry.descriptor->name) + " stdout ----\n");
-    if (is_valid_utf8(entry.output)) {
+    if (text::is_valid_utf8(entry.output)) {
       writer.plain(entry.output);
     } else {
-      writer.plain(utf8_lossy(entry.output));
+      writer.plain(text::utf8_lossy(entry.output));
     }
     writer.plain("\n");
   }

@@ -1,30 +1,28 @@
 #include "runner/report/xml_text.hpp"
 
-#include "runner/utf8_text.hpp"
+#include "text/utf8.hpp"
 
 namespace runner {
 namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 // Valid UTF-8 in which every character XML 1.0 does not allow (control
 // characters other than tab, line feed and carriage return; U+FFFE and
 // U+FFFF) is replaced by U+FFFD. Such a character would make the whole
 // document unreadable, even inside CDATA or as a character reference.
 std::string xml_characters(std::string_view bytes) {
-  const std::string text = utf8_lossy(bytes);
+  const std::string decoded = text::utf8_lossy(bytes);
   std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
+  out.reserve(decoded.size());
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(decoded[i]);
     if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') {
-      out += kReplacement;
-    } else if (byte == 0xEF && text.compare(i, 2, "\xEF\xBF") == 0 && i + 2 < text.size() &&
-               (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
-      out += kReplacement;
+      out += text::kReplacementCharacter;
+    } else if (byte == 0xEF && decoded.compare(i, 2, "\xEF\xBF") == 0 && i + 2 < decoded.size() &&
+               (decoded[i + 2] == '\xBE' || decoded[i + 2] == '\xBF')) {
+      out += text::kReplacementCharacter;
       i += 2;
     } else {
-      out += text[i];
+      out += decoded[i];
     }
   }
   return out;

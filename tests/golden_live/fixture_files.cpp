@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "tests/golden_live/stream_checks.hpp"
 #include "tests/golden_live/unique_fd.hpp"
+#include "text/utf8.hpp"
 
 namespace golden_live {
 namespace {
@@ -78,7 +78,8 @@ std::string read_text(const std::filesystem::path& path, runner::SourceLocation 
   std::error_code error;
   std::string content = read_bytes(path, error);
   if (error) runner::fail_unexpected(runner::debug_description(error), where);
-  if (!is_valid_utf8(content)) runner::fail_unexpected(std::string(kInvalidUtf8Description), where);
+  if (!text::is_valid_utf8(content))
+    runner::fail_unexpected(std::string(kInvalidUtf8Description), where);
   return content;
 }
 

@@ -3,13 +3,14 @@
 #include "tests/golden_live/fixture_files.hpp"
 #include "tests/golden_live/stream_checks.hpp"
 #include "tests/golden_live/suite_location.hpp"
+#include "text/utf8.hpp"
 
 namespace golden_live {
 namespace {
 
 [[noreturn]] void fail_read(const std::filesystem::path& path, std::string_view reason,
                             runner::SourceLocation where) {
-  runner::fail("Failed to read " + decode_utf8_lossy(path.native()) + ": " + std::string(reason),
+  runner::fail("Failed to read " + text::utf8_lossy(path.native()) + ": " + std::string(reason),
                where);
 }
 
@@ -58,9 +59,9 @@ std::variant<std::int32_t, ParseIntError> parse_int32(std::string_view text) {
 }
 
 std::int32_t read_exit_code_file(const std::filesystem::path& path, runner::SourceLocation where) {
-  const std::string text = read_or_fail(path, where);
-  if (!is_valid_utf8(text)) fail_read(path, "stream did not contain valid UTF-8", where);
-  const auto parsed = parse_int32(trim_white_space(text));
+  const std::string content = read_or_fail(path, where);
+  if (!text::is_valid_utf8(content)) fail_read(path, "stream did not contain valid UTF-8", where);
+  const auto parsed = parse_int32(trim_white_space(content));
   if (const auto* error = std::get_if<ParseIntError>(&parsed)) {
     runner::fail_unexpected(debug_description(*error), where);
   }

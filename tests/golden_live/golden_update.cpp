@@ -12,6 +12,7 @@
 #include "tests/golden_live/golden_store.hpp"
 #include "tests/golden_live/stream_checks.hpp"
 #include "tests/golden_live/suite_settings.hpp"
+#include "text/utf8.hpp"
 
 namespace golden_live {
 namespace {
@@ -68,8 +69,8 @@ void rewrite(std::string_view key, std::string_view extension, std::string_view 
   const std::string name = std::string(key) + std::string(extension);
   const std::filesystem::path path = golden_dir() / name;
   if (const std::error_code error = replace_file_atomically(path, bytes)) {
-    runner::fail(
-        "Failed to write " + decode_utf8_lossy(path.native()) + ": " + os_error_text(error), where);
+    runner::fail("Failed to write " + text::utf8_lossy(path.native()) + ": " + os_error_text(error),
+                 where);
   }
   rewritten().add(std::string(kGoldenDirUnderRoot) + "/" + name);
 }
@@ -89,7 +90,7 @@ void prepare_golden_update() {
   }
   if (setting.value != "1") {
     refuse("GOLDEN_LIVE_UPDATE must be 1 (rewrite the golden files) or 0, got: " +
-           decode_utf8_lossy(setting.value));
+           text::utf8_lossy(setting.value));
   }
   const runner::EnvSetting ci = runner::process_settings().read(kCiSetting);
   if (ci.is_present() && ci.value == "true") {
@@ -105,9 +106,9 @@ void update_golden_exit_code(std::string_view key, std::int32_t found,
                              runner::SourceLocation where) {
   const std::filesystem::path path = golden_dir() / (std::string(key) + ".exitcode");
   std::error_code error;
-  const std::string text = read_bytes(path, error);
-  if (!error && is_valid_utf8(text)) {
-    const auto stored = parse_int32(trim_white_space(text));
+  const std::string content = read_bytes(path, error);
+  if (!error && text::is_valid_utf8(content)) {
+    const auto stored = parse_int32(trim_white_space(content));
     if (const auto* value = std::get_if<std::int32_t>(&stored); value && *value == found) return;
   }
   rewrite(key, ".exitcode", std::to_string(found) + "\n", where);

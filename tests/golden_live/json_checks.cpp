@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "tests/golden_live/stream_checks.hpp"
+#include "text/utf8.hpp"
 
 namespace json {
 
@@ -71,7 +72,7 @@ std::string error_sentence(const json::ParseError& error) {
 
 json::Value parse_stdout_json(std::string_view stdout_bytes, const JsonStep& step,
                               runner::SourceLocation where) {
-  const std::string decoded = decode_utf8_lossy(stdout_bytes);
+  const std::string decoded = text::utf8_lossy(stdout_bytes);
   auto parsed = json::parse(trim_white_space(decoded));
   if (auto* value = std::get_if<json::Value>(&parsed)) return std::move(*value);
   const auto& error = std::get<json::ParseError>(parsed);

@@ -6,6 +6,7 @@
 #include "tests/golden_live/live_run.hpp"
 #include "tests/golden_live/pick_spec_fixtures.hpp"
 #include "tests/golden_live/stream_checks.hpp"
+#include "text/utf8.hpp"
 
 namespace golden_live {
 
@@ -20,7 +21,7 @@ json::Value run_pick_spec(const SandboxHome& home, const PickSpecRun& run,
   if (run.exit_report_shows_stderr) {
     runner::check_eq(
         code, 0,
-        fill_template("pick-spec should exit 0; stderr={}", decode_utf8_lossy(result.stderr_bytes)),
+        fill_template("pick-spec should exit 0; stderr={}", text::utf8_lossy(result.stderr_bytes)),
         where);
   } else {
     runner::check_eq(code, 0, where);

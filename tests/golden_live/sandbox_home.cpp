@@ -3,9 +3,9 @@
 #include <sys/random.h>  // getrandom
 #include <sys/stat.h>    // mkdir
 
+#include <algorithm>  // std::replace
 #include <cerrno>
 #include <chrono>
-#include <cstdio>  // std::snprintf
 #include <functional>
 #include <random>
 #include <thread>
@@ -15,6 +15,7 @@
 #include "tests/golden_live/suite_settings.hpp"
 #include "tests/golden_live/tool_command.hpp"
 #include "tests/golden_live/tree_removal.hpp"
+#include "text/json_escape.hpp"
 
 namespace golden_live {
 namespace {
@@ -114,21 +115,9 @@ std::filesystem::path create_unique_dir(const std::filesystem::path& base, NameS
 }
 
 std::string settings_text(std::string_view tool) {
-  std::string rewritten;
-  for (char c : tool) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
-      rewritten += '/';
-    } else if (c == '"') {
-      rewritten += "\\\"";
-    } else if (byte < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      rewritten += escape;
-    } else {
-      rewritten += c;
-    }
-  }
+  std::string rewritten(tool);
+  std::replace(rewritten.begin(), rewritten.end(), '\\', '/');
+  rewritten = text::json_escape(rewritten);
   return R"({"env":{"LARK":")" + rewritten + R"(","LIVE":")" + rewritten + R"( live"},"hooks":{}})";
 }
 

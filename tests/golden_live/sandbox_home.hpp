@@ -73,8 +73,9 @@ std::filesystem::path create_unique_dir(const std::filesystem::path& base, NameS
                                         SandboxError& error);
 
 /// The host settings file's content for a tool path: backslashes become
-/// forward slashes; double quotes and control characters are escaped so the
-/// file stays JSON (a path without them is written unchanged).
+/// forward slashes; double quotes and control characters are then escaped as
+/// `text::json_escape` does, so the file stays JSON (a path without them is
+/// written unchanged).
 std::string settings_text(std::string_view tool);
 
 /// Creates the case's sandbox home in the temporary directory with

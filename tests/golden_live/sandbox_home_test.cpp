@@ -108,8 +108,7 @@ TEST(SettingsText, RewritesBackslashesAndEscapesWhatWouldBreakTheJson) {
        "{\"env\":{\"LARK\":\"/o'dd $path/l\xC3\xA4rk\",\"LIVE\":\"/o'dd $path/l\xC3\xA4rk "
        "live\"},\"hooks\":{}}"},
       {"/a\"b", R"({"env":{"LARK":"/a\"b","LIVE":"/a\"b live"},"hooks":{}})"},
-      {"/a\nb\x01",
-       R"({"env":{"LARK":"/a\u000ab\u0001","LIVE":"/a\u000ab\u0001 live"},"hooks":{}})"},
+      {"/a\nb\x01", R"({"env":{"LARK":"/a\nb\u0001","LIVE":"/a\nb\u0001 live"},"hooks":{}})"},
   };
   for (const auto& row : table) EXPECT_EQ(settings_text(row.tool), row.expected) << row.tool;
 }

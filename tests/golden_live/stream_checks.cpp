@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "runner/environment.hpp"  // is_valid_utf8
-#include "runner/utf8_text.hpp"    // utf8_lossy
-
 namespace golden_live {
 namespace {
 
@@ -39,15 +36,6 @@ std::size_t trailing_white_space(std::string_view text) {
 }
 
 }  // namespace
-
-// The runner reads captured output the same way; one decoder serves both.
-std::string decode_utf8_lossy(std::string_view bytes) {
-  return runner::utf8_lossy(bytes);
-}
-
-bool is_valid_utf8(std::string_view bytes) {
-  return runner::is_valid_utf8(bytes);
-}
 
 std::string_view trim_white_space(std::string_view text) {
   while (std::size_t n = leading_white_space(text)) text.remove_prefix(n);

@@ -2,9 +2,9 @@
 /// Reading what the tool wrote as text, and the checks that look for a text
 /// in it.
 ///
-/// Output streams are decoded leniently (a tool that writes a stray byte still
-/// gets its message found); checks take the caller's `SourceLocation`, so a
-/// failure points at the case's own line.
+/// Output streams are decoded leniently with `text::utf8_lossy` (a tool that
+/// writes a stray byte still gets its message found); checks take the
+/// caller's `SourceLocation`, so a failure points at the case's own line.
 
 #include <initializer_list>
 #include <string>
@@ -13,14 +13,6 @@
 #include "runner/check.hpp"
 
 namespace golden_live {
-
-/// `bytes` as UTF-8 text, each maximal ill-formed subsequence replaced by one
-/// U+FFFD. Valid input comes back unchanged.
-std::string decode_utf8_lossy(std::string_view bytes);
-
-/// True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
-/// nothing above U+10FFFF).
-bool is_valid_utf8(std::string_view bytes);
 
 /// `text` (valid UTF-8) without the characters of the Unicode White_Space
 /// property at either end. A byte-order mark is not white space.

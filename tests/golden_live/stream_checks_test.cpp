@@ -5,47 +5,6 @@
 namespace golden_live {
 namespace {
 
-constexpr std::string_view kFffd = "\xEF\xBF\xBD";
-
-std::string with_fffd(std::string_view before, int count, std::string_view after) {
-  std::string text(before);
-  for (int i = 0; i < count; ++i) text += kFffd;
-  return text + std::string(after);
-}
-
-TEST(DecodeUtf8Lossy, ReplacesEachMaximalIllFormedSubpartOnce) {
-  const struct {
-    std::string_view bytes;
-    std::string expected;
-  } table[] = {
-      {"plain ascii", "plain ascii"},
-      {"caf\xC3\xA9 \xE2\x86\x92 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x86\x92 \xF0\x9F\x98\x80"},
-      {"a\xFF"
-       "b",
-       with_fffd("a", 1, "b")},
-      {"a\x80\x80"
-       "b",
-       with_fffd("a", 2, "b")},  // lone continuations: one each
-      {"a\xE2\x82"
-       "b",
-       with_fffd("a", 1, "b")},                    // truncated sequence: one
-      {"a\xE2\x82", with_fffd("a", 1, "")},        // truncated at the end
-      {"\xC0\xAF", with_fffd("", 2, "")},          // overlong lead never starts one
-      {"\xE0\x80\xAF", with_fffd("", 3, "")},      // overlong three-byte form
-      {"\xED\xA0\x80", with_fffd("", 3, "")},      // surrogate
-      {"\xF4\x90\x80\x80", with_fffd("", 4, "")},  // above U+10FFFF
-      {"\xF0\x9F\x98"
-       "x",
-       with_fffd("", 1, "x")},  // three of four bytes
-      {"\xF5\x80", with_fffd("", 2, "")},
-  };
-  for (const auto& row : table) {
-    EXPECT_EQ(decode_utf8_lossy(row.bytes), row.expected) << ::testing::PrintToString(row.bytes);
-    EXPECT_EQ(is_valid_utf8(row.bytes), row.bytes == row.expected)
-        << ::testing::PrintToString(row.bytes);
-  }
-}
-
 TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
   const struct {
     std::string_view text;

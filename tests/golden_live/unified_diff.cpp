@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "json/utf8.hpp"
 #include "tests/golden_live/line_diff.hpp"
+#include "text/utf8.hpp"
 
 namespace golden_live {
 namespace {
@@ -104,7 +104,7 @@ std::string visible_line(std::string_view line) {
   std::size_t at = 0;
   while (at < line.size()) {
     const auto byte = static_cast<unsigned char>(line[at]);
-    const std::size_t length = json::detail::utf8_sequence_length(line, at);
+    const std::size_t length = text::utf8_sequence_length(line, at);
     if (byte == '\\') {
       out += "\\\\";
     } else if (byte == '\t') {

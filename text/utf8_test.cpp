@@ -1,0 +1,106 @@
+#include "text/utf8.hpp"
+
+#include <gtest/gtest.h>
+
+namespace text {
+namespace {
+
+struct LossyCase {
+  const char* what;
+  std::string_view bytes;
+  std::string_view text;
+};
+
+constexpr std::string_view kFffd = "\xEF\xBF\xBD";
+
+class Utf8LossyTest : public testing::TestWithParam<LossyCase> {};
+
+TEST_P(Utf8LossyTest, ReplacesEachMaximalIllFormedSubpartOnce) {
+  EXPECT_EQ(utf8_lossy(GetParam().bytes), GetParam().text) << GetParam().what;
+}
+
+using namespace std::string_view_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, Utf8LossyTest,
+    testing::Values(
+        LossyCase{"empty", ""sv, ""sv}, LossyCase{"ascii and nul", "a\0b"sv, "a\0b"sv},
+        LossyCase{"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"sv,
+                  "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"sv},
+        LossyCase{"stray continuation", "a\x80z"sv, "a\xEF\xBF\xBDz"sv},
+        LossyCase{"byte never used", "\xFF"sv, kFffd},
+        LossyCase{"overlong two bytes", "\xC0\x80"sv, "\xEF\xBF\xBD\xEF\xBF\xBD"sv},
+        LossyCase{"overlong three bytes", "\xE0\x80\x80"sv,
+                  "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"sv},
+        LossyCase{"surrogate", "\xED\xA0\x80"sv, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"sv},
+        LossyCase{"above U+10FFFF", "\xF4\x90\x80\x80"sv,
+                  "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"sv},
+        LossyCase{"cut short at the end", "ok\xF0\x9F\x98"sv, "ok\xEF\xBF\xBD"sv},
+        LossyCase{"cut short before ascii", "\xE2\x82z"sv, "\xEF\xBF\xBDz"sv},
+        LossyCase{"lead after cut sequence", "\xE2\xC3\xA9"sv, "\xEF\xBF\xBD\xC3\xA9"sv}));
+
+TEST(Utf8ValidityTest, RejectsEveryIllFormedSequence) {
+  struct Row {
+    std::string bytes;
+    bool valid;
+  };
+  const Row rows[] = {
+      {"", true},
+      {"plain ascii", true},
+      {"caf\xc3\xa9", true},
+      {"\xe2\x82\xac", true},      // euro sign
+      {"\xf0\x9f\x98\x80", true},  // emoji
+      {"\xf4\x8f\xbf\xbf", true},  // U+10FFFF
+      {"\xff", false},
+      {"\xc3", false},              // cut short
+      {"\xc0\xaf", false},          // overlong
+      {"\xe0\x80\xaf", false},      // overlong
+      {"\xed\xa0\x80", false},      // surrogate
+      {"\xf4\x90\x80\x80", false},  // beyond U+10FFFF
+      {"\xe2\x28\xa1", false},      // bad continuation
+      {std::string("a\0b", 3), true},
+  };
+  for (const Row& row : rows) EXPECT_EQ(is_valid_utf8(row.bytes), row.valid) << row.bytes;
+}
+
+std::string with_fffd(std::string_view before, int count, std::string_view after) {
+  std::string text(before);
+  for (int i = 0; i < count; ++i) text += kFffd;
+  return text + std::string(after);
+}
+
+TEST(Utf8LossyAndValidityTest, ReplaceExactlyWhatIsNotValid) {
+  const struct {
+    std::string_view bytes;
+    std::string expected;
+  } table[] = {
+      {"plain ascii", "plain ascii"},
+      {"caf\xC3\xA9 \xE2\x86\x92 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x86\x92 \xF0\x9F\x98\x80"},
+      {"a\xFF"
+       "b",
+       with_fffd("a", 1, "b")},
+      {"a\x80\x80"
+       "b",
+       with_fffd("a", 2, "b")},  // lone continuations: one each
+      {"a\xE2\x82"
+       "b",
+       with_fffd("a", 1, "b")},                    // truncated sequence: one
+      {"a\xE2\x82", with_fffd("a", 1, "")},        // truncated at the end
+      {"\xC0\xAF", with_fffd("", 2, "")},          // overlong lead never starts one
+      {"\xE0\x80\xAF", with_fffd("", 3, "")},      // overlong three-byte form
+      {"\xED\xA0\x80", with_fffd("", 3, "")},      // surrogate
+      {"\xF4\x90\x80\x80", with_fffd("", 4, "")},  // above U+10FFFF
+      {"\xF0\x9F\x98"
+       "x",
+       with_fffd("", 1, "x")},  // three of four bytes
+      {"\xF5\x80", with_fffd("", 2, "")},
+  };
+  for (const auto& row : table) {
+    EXPECT_EQ(utf8_lossy(row.bytes), row.expected) << ::testing::PrintToString(row.bytes);
+    EXPECT_EQ(is_valid_utf8(row.bytes), row.bytes == row.expected)
+        << ::testing::PrintToString(row.bytes);
+  }
+}
+
+}  // namespace
+}  // namespace text
