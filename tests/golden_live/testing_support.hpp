@@ -20,31 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include "test_support/scoped_temp_dir.hpp"
 #include "tests/golden_live/fixture_files.hpp"
 
 namespace golden_live::test_support {
 
-/// A fresh directory under /tmp, removed with its content at scope exit.
-class ScopedTempDir {
- public:
-  ScopedTempDir() {
-    std::string pattern = "/tmp/golden_live_test.XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw std::system_error(errno, std::system_category(), "mkdtemp");
-    }
-    path_ = pattern;
-  }
-  ScopedTempDir(const ScopedTempDir&) = delete;
-  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
-  ~ScopedTempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+/// The one scoped temporary directory of every test.
+using ::test_support::ScopedTempDir;
 
 /// Sets (or unsets, with no value) one environment variable of the test
 /// process, and puts the old value back at scope exit. Tests run on one
