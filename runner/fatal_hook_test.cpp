@@ -4,9 +4,10 @@
 #include <sys/wait.h>
 
 #include <csignal>
-#include <cstdio>
 #include <exception>
 #include <string>
+
+#include "test_support/subprocess.hpp"
 
 namespace runner {
 namespace {
@@ -20,14 +21,8 @@ Death run_fixture(const std::string& how) {
   // Sanitizer runtimes keep SIGSEGV to themselves unless told otherwise.
   const std::string command = "ASAN_OPTIONS=handle_segv=0 TSAN_OPTIONS=handle_segv=0 " +
                               std::string(FATAL_HOOK_FIXTURE) + " " + how + " 2>&1";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  Death death;
-  if (pipe == nullptr) return death;
-  char chunk[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) death.out.append(chunk, n);
-  death.status = ::pclose(pipe);
-  return death;
+  const test_support::ChildResult run = test_support::run_shell(command);
+  return {run.output, run.wait_status};
 }
 
 TEST(FatalHook, ACaseDyingUncatchablyLeavesItsCapturedOutputOnStandardOutput) {

@@ -3,25 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "test_support/independent_shuffle.hpp"
+#include "test_support/subprocess.hpp"
 
 namespace runner {
 namespace {
-
-// Runs a shell command and answers its standard output; empty when it failed.
-std::optional<std::string> command_output(const std::string& command) {
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return std::nullopt;
-  std::string out;
-  char chunk[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
-  if (::pclose(pipe) != 0) return std::nullopt;
-  return out;
-}
 
 std::string hex(std::string_view bytes) {
   static const char* digits = "0123456789abcdef";
@@ -46,9 +36,9 @@ TEST(Shuffle, SipHashAgreesWithPython) {
       "PYTHONHASHSEED=0 python3 -c 'import sys\n"
       "for a in sys.argv[1:]: print(hash(bytes.fromhex(a)) & 0xFFFFFFFFFFFFFFFF)'";
   for (const std::string& input : inputs) command += " " + hex(input);
-  const auto out = command_output(command);
-  if (!out) GTEST_SKIP() << "python3 is not available";
-  std::istringstream lines(*out);
+  const test_support::ChildResult python = test_support::run_shell(command);
+  if (!python.exited_with(0)) GTEST_SKIP() << "python3 is not available";
+  std::istringstream lines(python.output);
   for (const std::string& input : inputs) {
     std::uint64_t expected = 0;
     ASSERT_TRUE(lines >> expected);
@@ -56,44 +46,19 @@ TEST(Shuffle, SipHashAgreesWithPython) {
   }
 }
 
-// The shuffle procedure written independently in python, its hash being
-// python's own SipHash-1-3.
-constexpr const char* kPythonShuffle =
-    "import struct, sys\n"
-    "def h(b): return hash(b) & 0xFFFFFFFFFFFFFFFF\n"
-    "names = sys.argv[2:]\n"
-    "data = struct.pack(\"<Q\", len(names))\n"
-    "for n in names: data += struct.pack(\"<Q\", 0) + n.encode() + bytes([255])\n"
-    "mix = h(data)\n"
-    "for seed in sys.argv[1].split(\",\"):\n"
-    "    state = int(seed); order = list(range(len(names)))\n"
-    "    for i in range(len(order)):\n"
-    "        state = h(struct.pack(\"<QQ\", state, mix))\n"
-    "        j = i + state % (len(order) - i)\n"
-    "        order[i], order[j] = order[j], order[i]\n"
-    "    print(\" \".join(map(str, order)))\n";
-
 TEST(Shuffle, OrderAgreesWithAnIndependentComputation) {
-  const std::vector<std::string_view> names = {
+  const std::vector<std::string> names = {
       "fork_invalid_src_id_rejected",  "fork_no_context_exits_1", "golden_clear_psyche_none",
       "golden_context_save",           "golden_list_empty",       "golden_list_psyches_empty",
       "golden_psyche_download_exists", "golden_unknown_cmd",      "pick_spec_zero"};
   const std::vector<std::uint64_t> seeds = {0, 1, 42, 18446744073709551615ULL};
-  std::string command = "PYTHONHASHSEED=0 python3 -c '" + std::string(kPythonShuffle) + "' ";
-  for (std::uint64_t seed : seeds)
-    command += (seed == seeds.front() ? "" : ",") + std::to_string(seed);
-  for (std::string_view name : names) command += " " + std::string(name);
-  const auto out = command_output(command);
-  if (!out) GTEST_SKIP() << "python3 is not available";
-  std::string ours;
-  for (std::uint64_t seed : seeds) {
-    std::string line;
-    for (std::size_t index : shuffled_order(names, seed)) {
-      line += (line.empty() ? "" : " ") + std::to_string(index);
-    }
-    ours += line + "\n";
+  const auto orders = test_support::independent_shuffle(names, seeds);
+  if (!orders) GTEST_SKIP() << "python3 is not available";
+  const std::vector<std::string_view> views(names.begin(), names.end());
+  ASSERT_EQ(orders->size(), seeds.size());
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    EXPECT_EQ(shuffled_order(views, seeds[i]), (*orders)[i]) << "seed " << seeds[i];
   }
-  EXPECT_EQ(ours, *out);
 }
 
 TEST(Shuffle, OrderIsAPermutationThatDependsOnSeedAndNames) {

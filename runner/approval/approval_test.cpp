@@ -2,42 +2,34 @@
 // once per row below, scrubs what varies from run to run, and compares the
 // result with approved/<row>.txt.
 //
-// On a mismatch the new output is written beside the approved file as
-// <row>.unapproved.txt and the test fails with a diff. To approve the current
-// output of every row (then read each changed file before committing it):
-//
-//   APPROVE=1 ctest --test-dir build/default -R approval
+// Comparing and approving are test_support/approval.hpp's: on a mismatch
+// the new output lies beside the approved file as <row>.unapproved.txt, and
+// APPROVE=1 ctest --test-dir build/default -R Approval approves every row.
 //
 // An approved file holds standard output, then "[stderr]" and standard error
 // when there was any, then how the process ended.
 
-#include <fcntl.h>
+#include "test_support/approval.hpp"
+
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <optional>
 #include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "test_support/independent_shuffle.hpp"
 #include "test_support/scoped_temp_dir.hpp"
-
-extern char** environ;
+#include "test_support/subprocess.hpp"
 
 namespace {
 
@@ -57,11 +49,15 @@ struct ApprovalRow {
 // A seeded run with one worker: its result lines show the start order, which
 // ShuffledRun below also checks against an independent computation.
 const std::vector<std::string> kShuffledFilters = {"trivial_1", "ignored", "pass_quietly"};
-constexpr std::string_view kShuffleSeed = "20261216";
+constexpr std::uint64_t kShuffleSeed = 20261216;
 
 std::vector<std::string> shuffled_run_arguments() {
-  std::vector<std::string> arguments = {
-      "--test-threads", "1", "-Z", "unstable-options", "--shuffle-seed", std::string(kShuffleSeed)};
+  std::vector<std::string> arguments = {"--test-threads",
+                                        "1",
+                                        "-Z",
+                                        "unstable-options",
+                                        "--shuffle-seed",
+                                        std::to_string(kShuffleSeed)};
   arguments.insert(arguments.end(), kShuffledFilters.begin(), kShuffledFilters.end());
   return arguments;
 }
@@ -215,12 +211,11 @@ bool is_driver_setting(std::string_view name) {
 // (the runner's own, and what decides colour), plus the row's settings.
 std::vector<std::string> child_environment(const ApprovalRow& row) {
   std::vector<std::string> entries;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view text(*entry);
-    const std::string_view name = text.substr(0, text.find('='));
+  for (std::string& entry : test_support::inherited_environment()) {
+    const std::string_view name = std::string_view(entry).substr(0, entry.find('='));
     const bool varies = name.starts_with("RUNNER_") || name.starts_with("TERM") ||
                         name == "MSYSCON" || name == "APPROVE" || is_driver_setting(name);
-    if (!varies) entries.emplace_back(text);
+    if (!varies) entries.push_back(std::move(entry));
   }
   for (const auto& [name, value] : row.environment) entries.push_back(name + "=" + value);
   return entries;
@@ -231,41 +226,11 @@ std::vector<std::string> child_environment(const ApprovalRow& row) {
 FixtureRun run_fixture(const ApprovalRow& row, const fs::path& scratch) {
   std::vector<std::string> arguments = {APPROVAL_FIXTURE};
   arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
-  std::vector<std::string> environment = child_environment(row);
-  const auto pointers = [](std::vector<std::string>& texts) {
-    std::vector<char*> result;
-    for (std::string& text : texts) result.push_back(text.data());
-    result.push_back(nullptr);
-    return result;
-  };
-  std::vector<char*> argv = pointers(arguments);
-  std::vector<char*> envp = pointers(environment);
-
   const fs::path out_file = scratch / "stdout";
   const fs::path err_file = scratch / "stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::system_error(spawned, std::generic_category(), "posix_spawn");
-
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitpid");
-  }
-  FixtureRun run{read_file(out_file), read_file(err_file), ""};
-  if (WIFEXITED(status)) {
-    run.ending = "exit status " + std::to_string(WEXITSTATUS(status));
-  } else if (WIFSIGNALED(status)) {
-    run.ending = "killed by signal " + std::to_string(WTERMSIG(status));
-  }
-  return run;
+  const int status =
+      test_support::run_to_files(arguments, child_environment(row), out_file, err_file);
+  return {read_file(out_file), read_file(err_file), test_support::ChildResult{status, ""}.ending()};
 }
 
 // ---- scrubbing --------------------------------------------------------------
@@ -274,26 +239,19 @@ FixtureRun run_fixture(const ApprovalRow& row, const fs::path& scratch) {
 // and temporary paths; escape characters are shown as "\x1b" so that colour
 // sequences read plainly in files and diffs.
 std::string scrub(std::string text) {
-  const std::pair<std::regex, const char*> replacements[] = {
+  static const std::vector<test_support::ScrubRule> kRules = {
       {std::regex(R"( <\d+\.\d{3}s>)"), " <#.###s>"},
       {std::regex(R"(finished in \d+\.\d{2}s)"), "finished in #.##s"},
       {std::regex(R"("exec_time": \d+(\.\d+)?)"), R"("exec_time": #)"},
       {std::regex(R"( time="(?!0")\d+(\.\d+)?")"), R"( time="#")"},  // "0": not timed
       {std::regex(R"(' \(\d+\) panicked at )"), "' (<thread id>) panicked at "},
       {std::regex(R"((\.cpp|\.hpp):\d+:\d+)"), "$1:<line>:<column>"},
-      {std::regex(std::regex_replace(std::string(APPROVAL_FIXTURE),
-                                     std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)")),
-       "<fixture>"},
-      {std::regex(std::regex_replace(fs::temp_directory_path().string(),
-                                     std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
-                  R"([^\s"'<>]*)"),
+      {std::regex(test_support::regex_escape(APPROVAL_FIXTURE)), "<fixture>"},
+      {std::regex(test_support::regex_escape(fs::temp_directory_path().string()) + R"([^\s"'<>]*)"),
        "<temp path>"},
       {std::regex("\x1b"), R"(\x1b)"},
   };
-  for (const auto& [pattern, replacement] : replacements) {
-    text = std::regex_replace(text, pattern, replacement);
-  }
-  return text;
+  return test_support::scrub(std::move(text), kRules);
 }
 
 // Sorts the lines "test ..." that follow "running N tests" up to the next
@@ -325,20 +283,6 @@ std::string approval_text(const ApprovalRow& row, const FixtureRun& run) {
   return text + "\n[" + run.ending + "]\n";
 }
 
-std::string diff(const fs::path& approved, const fs::path& unapproved) {
-  const std::string command =
-      "diff -u '" + approved.string() + "' '" + unapproved.string() + "' 2>&1";
-  std::string output;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) {
-      output.append(buffer, n);
-    }
-    pclose(pipe);
-  }
-  return output;
-}
-
 class ApprovedReport : public ::testing::TestWithParam<ApprovalRow> {};
 
 TEST_P(ApprovedReport, MatchesTheApprovedFile) {
@@ -346,55 +290,15 @@ TEST_P(ApprovedReport, MatchesTheApprovedFile) {
   TempDir scratch;
   const std::string received = approval_text(row, run_fixture(row, scratch.path()));
 
-  const fs::path approved = fs::path(APPROVED_DIR) / (row.name + ".txt");
-  const fs::path unapproved = fs::path(APPROVED_DIR) / (row.name + ".unapproved.txt");
-  if (std::getenv("APPROVE") != nullptr) {
-    std::ofstream(approved, std::ios::binary) << received;
-    fs::remove(unapproved);
-    GTEST_SKIP() << "approved " << approved;
-  }
-  if (fs::exists(approved) && read_file(approved) == received) {
-    fs::remove(unapproved);
-    return;
-  }
-  std::ofstream(unapproved, std::ios::binary) << received;
-  FAIL() << "the output differs from " << approved << "; it is in " << unapproved
-         << " (approve with APPROVE=1 ctest -R approval)\n"
-         << diff(approved, unapproved);
+  test_support::expect_approved(APPROVED_DIR, row.name, received);
 }
 
-INSTANTIATE_TEST_SUITE_P(approval, ApprovedReport, ::testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(Approval, ApprovedReport, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<ApprovalRow>& row_info) {
                            return row_info.param.name;
                          });
 
 // ---- the seeded order, computed apart from the runner ----------------------
-
-// Runs a shell command and answers its standard output; nothing when it failed.
-std::optional<std::string> command_output(const std::string& command) {
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return std::nullopt;
-  std::string output;
-  char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  if (pclose(pipe) != 0) return std::nullopt;
-  return output;
-}
-
-// The seeded shuffle in python3, whose hash() of bytes is SipHash-1-3 keyed
-// with 0 and 0 when PYTHONHASHSEED=0. Prints the names in start order.
-constexpr const char* kPythonShuffle =
-    "import struct, sys\n"
-    "def h(b): return hash(b) & 0xFFFFFFFFFFFFFFFF\n"
-    "seed = int(sys.argv[1]); names = sys.argv[2:]\n"
-    "data = struct.pack(\"<Q\", len(names))\n"
-    "for n in names: data += struct.pack(\"<Q\", 0) + n.encode() + bytes([255])\n"
-    "mix = h(data); state = seed\n"
-    "for i in range(len(names)):\n"
-    "    state = h(struct.pack(\"<QQ\", state, mix))\n"
-    "    j = i + state % (len(names) - i)\n"
-    "    names[i], names[j] = names[j], names[i]\n"
-    "print(\"\\n\".join(names))\n";
 
 // The case names of the lines "<name><separator>..." (listing) or
 // "test <name><separator>..." (results), one per line.
@@ -415,7 +319,6 @@ std::string names_before(const std::string& text, std::string_view prefix,
 }
 
 TEST(ShuffledRun, StartsCasesInTheOrderOfAnIndependentSipHash) {
-  if (!command_output("python3 -c 'print(1)'")) GTEST_SKIP() << "python3 is not available";
   TempDir scratch;
   ApprovalRow listing{.name = "listing", .arguments = {"--list", "-q"}, .environment = {}};
   listing.arguments.insert(listing.arguments.end(), kShuffledFilters.begin(),
@@ -429,14 +332,17 @@ TEST(ShuffledRun, StartsCasesInTheOrderOfAnIndependentSipHash) {
   const FixtureRun run = run_fixture(shuffled, scratch.path());
   ASSERT_EQ(run.ending, "exit status 0") << run.out << run.err;
 
-  std::string command = "PYTHONHASHSEED=0 python3 -c '" + std::string(kPythonShuffle) + "' " +
-                        std::string(kShuffleSeed);
-  std::string names = selected;
-  std::replace(names.begin(), names.end(), '\n', ' ');
-  const std::optional<std::string> expected = command_output(command + " " + names);
-  ASSERT_TRUE(expected.has_value());
-  EXPECT_EQ(names_before(run.out, "test ", " ... "), *expected);
-  EXPECT_NE(*expected, selected) << "the seed should change the order of these cases";
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at < selected.size(); at = selected.find('\n', at) + 1) {
+    names.push_back(selected.substr(at, selected.find('\n', at) - at));
+  }
+  const auto orders = test_support::independent_shuffle(names, {kShuffleSeed});
+  if (!orders) GTEST_SKIP() << "python3 is not available";
+  ASSERT_EQ(orders->size(), 1u);
+  std::string expected;
+  for (const std::size_t index : orders->front()) expected += names.at(index) + "\n";
+  EXPECT_EQ(names_before(run.out, "test ", " ... "), expected);
+  EXPECT_NE(expected, selected) << "the seed should change the order of these cases";
 }
 
 // ---- a test driver's files ---------------------------------------------------

@@ -1,13 +1,16 @@
 // Whole reports of the golden_live executable against fake tools, compared
 // with approved files in tests/golden_live/approved/. Times, thread ids,
 // temporary paths and source positions are scrubbed first. On a difference the
-// received text is written beside the approved one as <row>.unapproved.txt;
-// to approve it run: APPROVE=1 ctest -R SuiteApproval
+// received text is written beside the approved one as <row>.unapproved.txt
+// (test_support/approval.hpp says how to approve).
+
+#include "test_support/approval.hpp"
 
 #include <gtest/gtest.h>
 
 #include <regex>
 
+#include "test_support/scoped_temp_dir.hpp"
 #include "tests/golden_live/build_config.hpp"
 #include "tests/golden_live/fake_lark.hpp"
 #include "tests/golden_live/process.hpp"
@@ -16,7 +19,7 @@
 namespace golden_live {
 namespace {
 
-using test_support::ScopedTempDir;
+using ::test_support::ScopedTempDir;
 using test_support::write_fake_lark;
 
 // Breaks each of the ten command cases in a way of its own.
@@ -38,40 +41,26 @@ esac
 )sh";
 
 std::string scrub(std::string text) {
-  const std::pair<std::regex, const char*> rules[] = {
+  static const std::vector<::test_support::ScrubRule> kRules = {
       {std::regex(R"(finished in [0-9]+\.[0-9]+s)"), "finished in <time>s"},
       {std::regex(R"(\(([0-9]+)\) panicked)"), "(<tid>) panicked"},
       {std::regex(R"(tests/golden_live\.cpp:[0-9]+:[0-9]+)"), "tests/golden_live.cpp:<line>:<col>"},
-      {std::regex(R"(/tmp/golden_live_test\.[A-Za-z0-9]{6})"), "<temp>"},
+      {std::regex(::test_support::regex_escape(std::filesystem::temp_directory_path().string()) +
+                  R"(/golden_live_test\.[A-Za-z0-9]{6})"),
+       "<temp>"},
       {std::regex(R"(\.tmp[A-Za-z0-9]{6})"), ".tmp<name>"},
   };
-  for (const auto& [pattern, replacement] : rules)
-    text = std::regex_replace(text, pattern, replacement);
-  return text;
+  return ::test_support::scrub(std::move(text), kRules);
 }
 
 void approve(const std::string& row, const std::string& received) {
-  const std::filesystem::path dir =
-      std::filesystem::path(build_config::kProjectRoot) / "tests/golden_live/approved";
-  const std::filesystem::path approved = dir / (row + ".txt");
-  const std::filesystem::path unapproved = dir / (row + ".unapproved.txt");
-  if (std::getenv("APPROVE") != nullptr) {
-    ASSERT_FALSE(write_bytes(approved, received));
-  }
-  std::error_code error;
-  const std::string expected = read_bytes(approved, error);
-  if (!error && expected == received) {
-    std::filesystem::remove(unapproved, error);
-    return;
-  }
-  ASSERT_FALSE(write_bytes(unapproved, received));
-  FAIL() << "the report differs from " << approved << "; received text is in " << unapproved
-         << "\n--- received ---\n"
-         << received;
+  ::test_support::expect_approved(
+      std::filesystem::path(build_config::kProjectRoot) / "tests/golden_live/approved", row,
+      received);
 }
 
 std::string suite_report(const std::filesystem::path& tool) {
-  const ScopedTempDir temp;
+  const ScopedTempDir temp("golden_live_test");
   ToolCommand command(GOLDEN_LIVE_EXECUTABLE);
   command.arg("--test-threads").arg("1").arg("--skip").arg("pick_spec");
   command.env("LARK_BINARY", tool.native())

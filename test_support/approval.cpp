@@ -1,0 +1,56 @@
+#include "test_support/approval.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>  // std::getenv
+#include <fstream>
+#include <iterator>
+
+#include "test_support/subprocess.hpp"
+
+namespace test_support {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& file) {
+  std::ifstream stream(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+std::string scrub(std::string text, const std::vector<ScrubRule>& rules) {
+  for (const ScrubRule& rule : rules)
+    text = std::regex_replace(text, rule.pattern, rule.replacement);
+  return text;
+}
+
+std::string regex_escape(std::string_view text) {
+  static const std::regex kSpecial(R"([.^$|()\[\]{}*+?\\])");
+  return std::regex_replace(std::string(text), kSpecial, R"(\$&)");
+}
+
+void expect_approved(const fs::path& approved_dir, const std::string& name,
+                     const std::string& received) {
+  const fs::path approved = approved_dir / (name + ".txt");
+  const fs::path unapproved = approved_dir / (name + ".unapproved.txt");
+  std::error_code ignored;
+  if (std::getenv("APPROVE") != nullptr) {
+    std::ofstream(approved, std::ios::binary) << received;
+    fs::remove(unapproved, ignored);
+    GTEST_SKIP() << "approved " << approved;
+  }
+  if (fs::exists(approved) && read_file(approved) == received) {
+    fs::remove(unapproved, ignored);
+    return;
+  }
+  std::ofstream(unapproved, std::ios::binary) << received;
+  const ChildResult diff = run_shell("diff -u " + shell_word(approved.native()) + " " +
+                                     shell_word(unapproved.native()) + " 2>&1");
+  ADD_FAILURE() << "the output differs from " << approved << "; it is in " << unapproved
+                << " (approve with APPROVE=1 ctest --test-dir build/default -R Approval)\n"
+                << diff.output;
+}
+
+}  // namespace test_support

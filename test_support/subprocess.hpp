@@ -1,0 +1,41 @@
+#pragma once
+/// Starting child processes from tests: a shell command whose output is read
+/// back, or a program run directly with its streams in files.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace test_support {
+
+/// How a child ended and what it wrote.
+struct ChildResult {
+  int wait_status = -1;  // as waitpid gives it; -1 when the child never ran
+  std::string output;
+
+  /// True when the child exited normally with `code`.
+  bool exited_with(int code) const;
+  /// "exit status N" or "killed by signal N".
+  std::string ending() const;
+};
+
+/// `text` as one shell word: quoted so that nothing in it is interpreted.
+std::string shell_word(std::string_view text);
+
+/// Runs `command` with /bin/sh and reads its standard output (add "2>&1" to
+/// the command for standard error too).
+ChildResult run_shell(const std::string& command);
+
+/// Runs `argv[0]` directly (no shell, no path search) with exactly
+/// `environment`, standard input from /dev/null, and standard output and
+/// standard error written to the two files, created or truncated. Nothing is
+/// lost when the child dies, and there is no pipe to drain. Returns the wait
+/// status; throws std::system_error when the child cannot be started.
+int run_to_files(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                 const std::filesystem::path& out_file, const std::filesystem::path& err_file);
+
+/// The test process's own environment as "NAME=value" entries.
+std::vector<std::string> inherited_environment();
+
+}  // namespace test_support
