@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,19 +17,16 @@
 #include "runner/approval/markup_output.hpp"
 #include "runner/report/junit_report.hpp"
 #include "runner/report/report_test_output.hpp"
+#include "test_support/ci.hpp"
 #include "test_support/scoped_temp_dir.hpp"
+#include "test_support/subprocess.hpp"
 
 namespace runner::approval {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The shell word for `text`, quoted so that nothing in it is interpreted.
-std::string shell_word(const std::string& text) {
-  std::string word = "'";
-  for (const char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return word + "'";
-}
+using test_support::shell_word;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -54,13 +52,11 @@ struct CommandResult {
   std::string output;
 };
 
-CommandResult run_command(const std::vector<std::string>& words, const ScratchDirectory& scratch) {
+CommandResult run_command(const std::vector<std::string>& words) {
   std::string command;
   for (const std::string& word : words) command += shell_word(word) + " ";
-  const fs::path output = scratch.file("command_output.txt");
-  command += "> " + shell_word(output.string()) + " 2>&1";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(output)};
+  const test_support::ChildResult run = test_support::run_shell(command + "2>&1");
+  return {WIFEXITED(run.wait_status) ? WEXITSTATUS(run.wait_status) : -1, run.output};
 }
 
 /// One run of a fixture with unstable options allowed and one worker, so that
@@ -82,9 +78,9 @@ fs::path report_of(const FixtureRun& run, const ScratchDirectory& scratch) {
       "env RUNNER_UNSTABLE=1 RUNNER_THREADS=1 " + shell_word(run.fixture) + " -Zunstable-options";
   for (const std::string& argument : run.arguments) command += " " + shell_word(argument);
   command += " > " + shell_word(report.string());
-  const int status = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == run.status)
-      << command << " ended with wait status " << status << ":\n"
+  const test_support::ChildResult ended = test_support::run_shell(command);
+  EXPECT_TRUE(ended.exited_with(run.status))
+      << command << " ended with wait status " << ended.wait_status << ":\n"
       << read_file(report);
   return report;
 }
@@ -105,20 +101,31 @@ const FixtureRun kJunitRuns[] = {
     {kMarkup, "markup_passed.xml", {"--format", "junit", "--report-time", "prints_markup"}, 0},
 };
 
+// Why the documents cannot be checked against the schema here, or nothing
+// when they can.
+std::optional<std::string> missing_validator() {
+  if (!fs::exists(JUNIT_SCHEMA_PATH)) {
+    return std::string("not validated: the JUnit schema is not at ") + JUNIT_SCHEMA_PATH;
+  }
+  if (!test_support::run_shell("command -v xmllint >/dev/null 2>&1").exited_with(0)) {
+    return "not validated: xmllint is not installed";
+  }
+  return std::nullopt;
+}
+
 TEST(JunitConsumerTest, SchemaAndParserAcceptEveryDocument) {
-  const bool have_schema = fs::exists(JUNIT_SCHEMA_PATH);
+  const std::optional<std::string> missing = missing_validator();
   ScratchDirectory scratch;
   for (const FixtureRun& run : kJunitRuns) {
     const fs::path report = report_of(run, scratch);
-    const CommandResult parsed = run_command({"python3", kJunitConsumer, report.string()}, scratch);
+    const CommandResult parsed = run_command({"python3", kJunitConsumer, report.string()});
     EXPECT_EQ(parsed.status, 0) << run.report << ": " << parsed.output << read_file(report);
-    if (!have_schema) continue;
-    const CommandResult valid = run_command(
-        {"xmllint", "--noout", "--schema", JUNIT_SCHEMA_PATH, report.string()}, scratch);
+    if (missing) continue;
+    const CommandResult valid =
+        run_command({"xmllint", "--noout", "--schema", JUNIT_SCHEMA_PATH, report.string()});
     EXPECT_EQ(valid.status, 0) << run.report << ":\n" << valid.output << read_file(report);
   }
-  if (!have_schema)
-    GTEST_SKIP() << "not validated: the JUnit schema is not at " << JUNIT_SCHEMA_PATH;
+  if (missing) SKIP_OR_FAIL_UNDER_CI(*missing);
 }
 
 TEST(JunitConsumerTest, ParserReadsBackWhatTheCasesPrinted) {
@@ -127,8 +134,7 @@ TEST(JunitConsumerTest, ParserReadsBackWhatTheCasesPrinted) {
       report_of({kMarkup, "report.xml", {"--format", "junit", "--show-output"}, 101}, scratch);
   const fs::path printed = scratch.write("printed.txt", kMarkupOutput);
   const CommandResult check = run_command(
-      {"python3", kJunitConsumer, report.string(), "--output", "prints_markup", printed.string()},
-      scratch);
+      {"python3", kJunitConsumer, report.string(), "--output", "prints_markup", printed.string()});
   EXPECT_EQ(check.status, 0) << check.output << read_file(report);
   const std::string document = read_file(report);
   EXPECT_NE(document.find(R"(failures="1" tests="3" skipped="1" >)"), std::string::npos)
@@ -160,8 +166,7 @@ TEST(JunitConsumerTest, OutputHoldingSectionMarkupHidesNoCase) {
   const CommandResult check = run_command(
       {"python3", kJunitConsumer, report_file.string(), "--output", std::string(opens.name),
        scratch.write("opens.txt", opens_output).string(), "--output", std::string(splits.name),
-       scratch.write("splits.txt", splits_output).string()},
-      scratch);
+       scratch.write("splits.txt", splits_output).string()});
   EXPECT_EQ(check.status, 0) << check.output << document;
 }
 
@@ -199,7 +204,7 @@ TEST(JsonConsumerTest, EveryLineParsesAndTheFinishAgreesWithTheRun) {
     const fs::path report = report_of(row.run, scratch);
     std::vector<std::string> words{"python3", kJsonConsumer, report.string()};
     words.insert(words.end(), row.expectations.begin(), row.expectations.end());
-    const CommandResult check = run_command(words, scratch);
+    const CommandResult check = run_command(words);
     EXPECT_EQ(check.status, 0) << row.run.report << ": " << check.output << read_file(report);
   }
 }
