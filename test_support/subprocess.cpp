@@ -26,6 +26,10 @@ bool ChildResult::exited_with(int code) const {
   return wait_status != -1 && WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == code;
 }
 
+int ChildResult::exit_code() const {
+  return wait_status != -1 && WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+}
+
 std::string ChildResult::ending() const {
   if (wait_status != -1 && WIFEXITED(wait_status)) {
     return "exit status " + std::to_string(WEXITSTATUS(wait_status));

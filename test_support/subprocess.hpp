@@ -16,6 +16,8 @@ struct ChildResult {
 
   /// True when the child exited normally with `code`.
   bool exited_with(int code) const;
+  /// The exit status when the child exited normally, else -1.
+  int exit_code() const;
   /// "exit status N" or "killed by signal N".
   std::string ending() const;
 };

@@ -4,7 +4,6 @@
 // read back exactly what the cases printed and counts that agree with the run.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>  // WEXITSTATUS
 
 #include <cstdlib>
 #include <filesystem>
@@ -56,7 +55,7 @@ CommandResult run_command(const std::vector<std::string>& words) {
   std::string command;
   for (const std::string& word : words) command += shell_word(word) + " ";
   const test_support::ChildResult run = test_support::run_shell(command + "2>&1");
-  return {WIFEXITED(run.wait_status) ? WEXITSTATUS(run.wait_status) : -1, run.output};
+  return {run.exit_code(), run.output};
 }
 
 /// One run of a fixture with unstable options allowed and one worker, so that

@@ -2,8 +2,6 @@
 // registers prebuilt executables, CTest lists and runs what it registered.
 
 #include <gtest/gtest.h>
-#include <stdio.h>     // popen
-#include <sys/wait.h>  // WEXITSTATUS
 
 #include <algorithm>
 #include <chrono>
@@ -13,11 +11,13 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "json/json_reader.hpp"
 #include "test_support/scoped_temp_dir.hpp"
+#include "test_support/subprocess.hpp"
 
 namespace {
 
@@ -30,16 +30,9 @@ struct Finished {
 
 // Runs `command` with its standard error joined to the output, or dropped.
 Finished run_shell(const std::string& command, bool keep_errors = true) {
-  Finished finished;
-  FILE* pipe = ::popen((command + (keep_errors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
-  if (pipe == nullptr) return finished;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    finished.output.append(buffer, got);
-  const int status = ::pclose(pipe);
-  finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return finished;
+  test_support::ChildResult child =
+      test_support::run_shell(command + (keep_errors ? " 2>&1" : " 2>/dev/null"));
+  return {child.exit_code(), std::move(child.output)};
 }
 
 // The fixture's cases: the function each is written as, and its name.

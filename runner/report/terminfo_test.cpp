@@ -6,8 +6,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 
 #include "test_support/scoped_temp_dir.hpp"
+#include "test_support/subprocess.hpp"
 
 namespace runner {
 namespace {
@@ -32,14 +34,16 @@ fs::path compile_description(const fs::path& directory, const std::string& name,
   TempDir scratch;
   const fs::path source = scratch.path() / "source.ti";
   std::ofstream(source) << name << "|test terminal,\n\t" << capabilities << "\n";
-  const std::string command =
-      "tic -o '" + directory.string() + "' '" + source.string() + "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) throw std::runtime_error("tic failed: " + command);
+  const std::string command = "tic -o " + test_support::shell_word(directory.string()) + " " +
+                              test_support::shell_word(source.string()) + " >/dev/null 2>&1";
+  if (!test_support::run_shell(command).exited_with(0)) {
+    throw std::runtime_error("tic failed: " + command);
+  }
   return directory / name.substr(0, 1) / name;
 }
 
 bool have_tic() {
-  return std::system("command -v tic >/dev/null 2>&1") == 0;
+  return test_support::run_shell("command -v tic >/dev/null 2>&1").exited_with(0);
 }
 
 class CompiledDescriptionTest : public ::testing::Test {
