@@ -31,26 +31,6 @@ class StringOutput : public runner::ReportOutput {
   std::string text_;
 };
 
-// The decoded text with what XML 1.0 cannot carry (control characters other
-// than tab, line feed and carriage return; U+FFFE and U+FFFF) as U+FFFD.
-std::string xml_text(std::string_view bytes) {
-  const std::string decoded = text::utf8_lossy(bytes);
-  std::string out;
-  for (std::size_t i = 0; i < decoded.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(decoded[i]);
-    const bool control = byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
-    const bool non_character = decoded.compare(i, 2, "\xEF\xBF") == 0 && i + 2 < decoded.size() &&
-                               (decoded[i + 2] == '\xBE' || decoded[i + 2] == '\xBF');
-    if (control || non_character) {
-      out += "\xEF\xBF\xBD";
-      if (non_character) i += 2;
-    } else {
-      out += decoded[i];
-    }
-  }
-  return out;
-}
-
 const runner::CaseDescriptor kCase = [] {
   runner::CaseDescriptor descriptor;
   descriptor.name = "fuzzed_case";
@@ -77,14 +57,14 @@ void check_junit(std::string_view output, std::string_view note) {
   require(root && root->name == "testsuites");
   const fuzz::XmlElement* suite = root->find("testsuite");
   require(suite != nullptr);
-  const std::string expected_output = xml_text(output);
+  const std::string expected_output = text::xml_lossy(output);
   std::size_t cases = 0;
   for (const fuzz::XmlElement& testcase : suite->children) {
     if (testcase.name != "testcase") continue;
     ++cases;
     const fuzz::XmlElement* failure = testcase.find("failure");
     require(failure != nullptr);
-    if (cases == 1) require(failure->attributes.at("message") == xml_text(note));
+    if (cases == 1) require(failure->attributes.at("message") == text::xml_lossy(note));
     const fuzz::XmlElement* printed = testcase.find("system-out");
     require(printed ? printed->text == expected_output : expected_output.empty());
   }

@@ -75,4 +75,23 @@ std::string utf8_lossy(std::string_view bytes) {
   return text;
 }
 
+std::string xml_lossy(std::string_view bytes) {
+  const std::string decoded = utf8_lossy(bytes);
+  std::string out;
+  out.reserve(decoded.size());
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(decoded[i]);
+    if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') {
+      out += kReplacementCharacter;
+    } else if (decoded.compare(i, 2, "\xEF\xBF") == 0 && i + 2 < decoded.size() &&
+               (decoded[i + 2] == '\xBE' || decoded[i + 2] == '\xBF')) {
+      out += kReplacementCharacter;  // U+FFFE or U+FFFF
+      i += 2;
+    } else {
+      out += decoded[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace text

@@ -1,6 +1,8 @@
 #pragma once
-/// Reading bytes as UTF-8: one validator, one decoder and one replacement
-/// rule for the runner, the JSON reader and writer, and the suite.
+/// Reading bytes as UTF-8: one validator and one decoder for the runner, the
+/// JSON reader and writer, and the suite, with the two rules by which U+FFFD
+/// takes the place of what cannot be written: `utf8_lossy` for bytes that are
+/// not UTF-8, and `xml_lossy` for those plus what XML 1.0 cannot carry.
 ///
 /// Well-formed means: no stray continuation byte, no overlong form, no
 /// surrogate, nothing above U+10FFFF and no sequence cut short.
@@ -27,5 +29,11 @@ bool is_valid_utf8(std::string_view bytes);
 /// byte) replaced by one U+FFFD. Valid input comes back unchanged, so the
 /// result is always valid UTF-8.
 std::string utf8_lossy(std::string_view bytes);
+
+/// `utf8_lossy(bytes)` with every character XML 1.0 does not allow (control
+/// characters other than tab, line feed and carriage return; U+FFFE and
+/// U+FFFF) replaced by one U+FFFD. Such a character would make a whole XML
+/// document unreadable, even inside CDATA or as a character reference.
+std::string xml_lossy(std::string_view bytes);
 
 }  // namespace text

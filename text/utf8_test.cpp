@@ -102,5 +102,27 @@ TEST(Utf8LossyAndValidityTest, ReplaceExactlyWhatIsNotValid) {
   }
 }
 
+// The second rule keeps what UTF-8 and XML both carry, and replaces each
+// character XML 1.0 forbids after the bytes are decoded by the first.
+TEST(XmlLossyTest, ReplacesWhatXmlCannotCarryOnTopOfIllFormedUtf8) {
+  const struct {
+    std::string_view bytes;
+    std::string expected;
+  } table[] = {
+      {"tab\t line\n return\r", "tab\t line\n return\r"},
+      {std::string_view("a\0b", 3), with_fffd("a", 1, "b")},
+      {"\x01\x08\x0B\x0C\x1B\x1F", with_fffd("", 6, "")},
+      {"\x7F stays", "\x7F stays"},
+      {"\xEF\xBF\xBE\xEF\xBF\xBF", with_fffd("", 2, "")},          // U+FFFE and U+FFFF
+      {"\xEF\xBF\xBD \xEF\xBF\xBC", "\xEF\xBF\xBD \xEF\xBF\xBC"},  // U+FFFD and U+FFFC stay
+      {"\xEF\xBF", with_fffd("", 1, "")},  // cut short: the first rule's one replacement
+      {"bad \xFF\x01", with_fffd("bad ", 2, "")},
+      {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+  };
+  for (const auto& row : table) {
+    EXPECT_EQ(xml_lossy(row.bytes), row.expected) << ::testing::PrintToString(row.bytes);
+  }
+}
+
 }  // namespace
 }  // namespace text
