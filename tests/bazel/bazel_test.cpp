@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "test_support/ci.hpp"
 #include "test_support/scoped_temp_dir.hpp"
 #include "tests/golden_live/fixture_files.hpp"
 #include "tests/golden_live/process.hpp"
-#include "tests/golden_live/suite_settings.hpp"
 #include "tests/golden_live/tool_command.hpp"
 
 namespace golden_live {
@@ -68,10 +68,9 @@ class BazelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (bazel_installed()) return;
-    if (runner::process_settings().text(kCiSetting) == "true") {
-      FAIL() << "bazel is not installed; CI installs bazel-bootstrap and bazel-rules-java";
-    }
-    GTEST_SKIP() << "bazel is not installed (apt-get install bazel-bootstrap bazel-rules-java)";
+    // CI installs them, so there a missing bazel fails.
+    SKIP_OR_FAIL_UNDER_CI(
+        "bazel is not installed (apt-get install bazel-bootstrap bazel-rules-java)");
   }
 };
 
