@@ -67,6 +67,10 @@ ToolCommand bazel(std::string_view command, const std::vector<std::string>& flag
 class BazelTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!BAZEL_TESTS_ENABLED) {
+      GTEST_SKIP() << "a real bazel test builds the project again; configure with "
+                      "-DGOLDEN_LIVE_BAZEL_TESTS=ON to run it";
+    }
     if (bazel_installed()) return;
     // CI installs them, so there a missing bazel fails.
     SKIP_OR_FAIL_UNDER_CI(
