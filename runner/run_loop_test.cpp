@@ -17,7 +17,6 @@
 #include "runner/capture.hpp"
 #include "runner/check.hpp"
 #include "runner/failure_text.hpp"
-#include "runner/report/report_test_output.hpp"
 #include "runner/shuffle.hpp"
 
 namespace runner {
@@ -37,7 +36,7 @@ std::string verdict_word(const CaseVerdict& verdict) {
 // Writes every event as a line, and keeps the results and the final tally.
 class RecordingFormatter : public ReportFormatter {
  public:
-  RecordingFormatter() : ReportFormatter(testing::discarded_output()) {}
+  RecordingFormatter() : ReportFormatter(discarded_output()) {}
   void on_run_start(std::size_t count, std::optional<std::uint64_t> seed) override {
     events.push_back("run " + std::to_string(count) +
                      (seed ? " seed " + std::to_string(*seed) : std::string()));

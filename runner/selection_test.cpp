@@ -14,7 +14,6 @@
 #include <system_error>
 #include <vector>
 
-#include "runner/report/report_test_output.hpp"
 #include "runner/result_log.hpp"
 #include "test_support/scoped_temp_dir.hpp"
 
@@ -250,7 +249,7 @@ TEST(SelectCases, OnlyIgnoredSelectsNoneOfTheSuite) {
 /// Records the listing reactions as text.
 class ListingRecorder : public ReportFormatter {
  public:
-  ListingRecorder() : ReportFormatter(testing::discarded_output()) {}
+  ListingRecorder() : ReportFormatter(discarded_output()) {}
   void on_run_start(std::size_t, std::optional<std::uint64_t>) override { events += "run start\n"; }
   void on_case_start(const CaseDescriptor&) override { events += "case start\n"; }
   void on_case_timeout(const CaseDescriptor&) override { events += "timeout\n"; }

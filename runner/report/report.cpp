@@ -17,6 +17,14 @@ void ReportFormatter::on_listing_end(std::size_t tests, std::size_t benchmarks, 
   output().write(listing_end_text(tests, benchmarks));
 }
 
+ReportOutput& discarded_output() {
+  struct Discarded final : ReportOutput {
+    void write(std::string_view) override {}
+  };
+  static Discarded output;
+  return output;
+}
+
 std::unique_ptr<ReportFormatter> make_formatter(const ReportConfig& config, ReportOutput& output) {
   switch (config.format) {
     case ReportFormat::terse:

@@ -65,6 +65,10 @@ class ReportFormatter {
   ReportOutput* output_;  // a pointer, so that formatters stay assignable
 };
 
+/// An output that drops every write: for a formatter that writes nothing
+/// itself, such as one that forwards events or records them in a test.
+ReportOutput& discarded_output();
+
 /// The formatter named by `config.format`, writing to `output`.
 std::unique_ptr<ReportFormatter> make_formatter(const ReportConfig& config, ReportOutput& output);
 

@@ -1,20 +1,9 @@
 #include "runner/report/report_tee.hpp"
 
 namespace runner {
-namespace {
-
-// The tee writes nothing itself: every event goes to the two reports.
-class NoOutput final : public ReportOutput {
- public:
-  void write(std::string_view) override {}
-};
-
-NoOutput g_no_output;
-
-}  // namespace
 
 ReportTee::ReportTee(ReportFormatter& primary, ReportFormatter& secondary)
-    : ReportFormatter(g_no_output), primary_(primary), secondary_(secondary) {}
+    : ReportFormatter(discarded_output()), primary_(primary), secondary_(secondary) {}
 
 void ReportTee::on_run_start(std::size_t count, std::optional<std::uint64_t> shuffle_seed) {
   primary_.on_run_start(count, shuffle_seed);

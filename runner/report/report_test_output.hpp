@@ -46,15 +46,6 @@ class StringOutput : public ReportOutput {
   std::string text_;
 };
 
-/// For formatters under test that record events instead of writing text.
-inline ReportOutput& discarded_output() {
-  struct Discarded : ReportOutput {
-    void write(std::string_view) override {}
-  };
-  static Discarded output;
-  return output;
-}
-
 inline CaseOutcome unused_case() {
   return CaseOutcome::pass();
 }
