@@ -47,9 +47,21 @@ std::vector<Hunk> hunks_of(const std::vector<LineEdit>& edits, std::size_t conte
   return hunks;
 }
 
+// The lines of a difference; those past the first `max_lines` are only
+// counted, as a flooded stream's difference has millions.
 class DiffLines {
  public:
-  void add(std::string line) { lines_.push_back(std::move(line) + "\n"); }
+  explicit DiffLines(std::size_t max_lines) : max_lines_(max_lines) {}
+
+  void add(std::string_view line) {
+    if (!has_room()) {
+      ++hidden_;
+      return;
+    }
+    shown_ += line;
+    shown_ += '\n';
+    ++shown_count_;
+  }
 
   void add_hunk(const Hunk& hunk, const std::vector<LineEdit>& edits,
                 const std::vector<std::string_view>& before,
@@ -72,27 +84,32 @@ class DiffLines {
     }
   }
 
-  // The lines, the ones past `max_lines` replaced by their count.
-  std::string text(std::size_t max_lines) const {
-    std::string out;
-    for (std::size_t i = 0; i < std::min(max_lines, lines_.size()); ++i) out += lines_[i];
-    if (lines_.size() > max_lines) {
-      out += "... " + std::to_string(lines_.size() - max_lines) +
-             " more lines not shown (the difference is cut at " + std::to_string(max_lines) +
-             " lines)\n";
-    }
-    return out;
+  // The lines shown, then the count of the others.
+  std::string text() const {
+    if (hidden_ == 0) return shown_;
+    return shown_ + "... " + std::to_string(hidden_) +
+           " more lines not shown (the difference is cut at " + std::to_string(max_lines_) +
+           " lines)\n";
   }
 
  private:
+  bool has_room() const { return shown_count_ < max_lines_; }
+
   void add_line(char mark, std::string_view line) {
     const bool ends_line = line.ends_with('\n');
     if (ends_line) line.remove_suffix(1);
-    add(mark + visible_line(line));
+    if (has_room()) {
+      add(mark + visible_line(line));
+    } else {
+      ++hidden_;
+    }
     if (!ends_line) add("\\ No newline at end of file");
   }
 
-  std::vector<std::string> lines_;
+  std::size_t max_lines_;
+  std::string shown_;
+  std::size_t shown_count_ = 0;
+  std::size_t hidden_ = 0;
 };
 
 }  // namespace
@@ -131,11 +148,11 @@ std::string unified_diff(std::string_view before, std::string_view after,
   const std::vector<std::string_view> before_lines = split_lines(before);
   const std::vector<std::string_view> after_lines = split_lines(after);
   const std::vector<LineEdit> edits = diff_lines(before_lines, after_lines);
-  DiffLines body;
+  DiffLines body(layout.max_lines);
   for (const Hunk& hunk : hunks_of(edits, layout.context))
     body.add_hunk(hunk, edits, before_lines, after_lines);
   return "--- " + std::string(before_name) + "\n+++ " + std::string(after_name) + "\n" +
-         body.text(layout.max_lines);
+         body.text();
 }
 
 }  // namespace golden_live

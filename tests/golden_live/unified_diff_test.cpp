@@ -79,6 +79,11 @@ const DiffRow kDiffRows[] = {
      "@@ -0,0 +1,5 @@\n+a\n+b\n... 3 more lines not shown (the difference is cut at 3 lines)\n",
      {.max_lines = 3}},
     {"exactly at the cut", "", "a\nb\n", "@@ -0,0 +1,2 @@\n+a\n+b\n", {.max_lines = 3}},
+    {"the missing final line feed's note counted past the cut",
+     "",
+     "a\nb\nc",
+     "@@ -0,0 +1,3 @@\n+a\n... 3 more lines not shown (the difference is cut at 2 lines)\n",
+     {.max_lines = 2}},
 };
 
 TEST(UnifiedDiff, ShowsEachChangeInItsHunk) {
