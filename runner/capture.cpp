@@ -1,5 +1,6 @@
 #include "runner/capture.hpp"
 
+#include <algorithm>  // std::ranges::max_element
 #include <atomic>
 #include <cstdlib>  // std::abort
 #include <iostream>
@@ -113,9 +114,9 @@ std::FILE* real_stderr() {
 }
 
 void CaptureBuffer::append(std::string_view bytes) {
-  // Room past a large write for what follows it (the end of a failure
-  // report): without it the next small write would double a buffer that may
-  // hold a whole flooded stream. Small writes grow the buffer as usual.
+  // Room past a large write for what follows it: without it the next small
+  // write would double a buffer that may hold a whole flooded stream. Small
+  // writes grow the buffer as usual.
   constexpr std::size_t kHeadroom = 64 * 1024;
   std::lock_guard lock(mutex_);
   const std::size_t needed = bytes_.size() + bytes.size();
@@ -123,14 +124,49 @@ void CaptureBuffer::append(std::string_view bytes) {
   bytes_ += bytes;
 }
 
+void CaptureBuffer::append_shared(std::shared_ptr<std::string> text) {
+  std::lock_guard lock(mutex_);
+  shared_.push_back({bytes_.size(), std::move(text)});
+}
+
 std::string CaptureBuffer::contents() const {
   std::lock_guard lock(mutex_);
-  return bytes_;
+  std::string text;
+  auto append = [&](std::string_view piece) { text += piece; };
+  read_locked(append);
+  return text;
 }
 
 std::string CaptureBuffer::take() {
   std::lock_guard lock(mutex_);
-  return std::exchange(bytes_, {});
+  std::string bytes = std::exchange(bytes_, {});
+  const std::vector<SharedText> shared = std::exchange(shared_, {});
+  if (shared.empty()) return bytes;
+  // The largest shared text becomes the result when the buffer holds it
+  // alone and it outweighs the rest: what surrounds it is put in its storage,
+  // which failure texts leave room for, rather than it being copied.
+  const auto largest = std::ranges::max_element(
+      shared, {}, [](const SharedText& piece) { return piece.text->size(); });
+  const auto joined = [&](std::size_t from, std::size_t to, auto first, auto last) {
+    std::size_t size = to - from;
+    for (auto piece = first; piece != last; ++piece) size += piece->text->size();
+    std::string text;
+    text.reserve(size);
+    for (auto piece = first; piece != last; ++piece) {
+      text.append(bytes, from, piece->offset - from);
+      text += *piece->text;
+      from = piece->offset;
+    }
+    text.append(bytes, from, to - from);
+    return text;
+  };
+  if (largest->text.use_count() > 1 || largest->text->size() < bytes.size()) {
+    return joined(0, bytes.size(), shared.begin(), shared.end());
+  }
+  std::string text = std::move(*largest->text);
+  text.insert(0, joined(0, largest->offset, shared.begin(), largest));
+  text += joined(largest->offset, bytes.size(), largest + 1, shared.end());
+  return text;
 }
 
 ThreadCapture::ThreadCapture(CaptureBuffer& buffer) : previous_(t_capture) {
@@ -143,6 +179,14 @@ ThreadCapture::~ThreadCapture() {
 
 CaptureBuffer* current_capture() {
   return t_capture;
+}
+
+void write_shared_to_stderr(std::shared_ptr<std::string> text) {
+  if (CaptureBuffer* buffer = t_capture; buffer != nullptr && g_installed.load()) {
+    buffer->append_shared(std::move(text));
+    return;
+  }
+  std::fwrite(text->data(), 1, text->size(), stderr);
 }
 
 CaptureBuffer* abandon_current_capture() {

@@ -5,7 +5,8 @@
 /// case (case_call.hpp) under a `ThreadCapture`, so what it prints lands in
 /// its own `CaptureBuffer`. A failing check writes the failure text
 /// (failure_text.hpp) to the case's standard error, which the installed
-/// capture has swapped for the same buffer. When the call ends, the buffer's
+/// capture has swapped for the same buffer; the buffer shares the failure's
+/// message rather than copying it. When the call ends, the buffer's
 /// contents become `CompletedCase::output` (completed_case.hpp), sent to the
 /// run loop (run_loop.hpp) through the result channel. The run loop counts
 /// the case in the `RunTally` (run_tally.hpp), keeping the output with the
@@ -21,9 +22,11 @@
 /// bypass all of this.
 
 #include <cstdio>  // std::FILE
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace runner {
 
@@ -38,24 +41,47 @@ std::FILE* real_stderr();
 class CaptureBuffer {
  public:
   void append(std::string_view bytes);
+  /// Appends `text` without copying it: the buffer keeps a share of it, and
+  /// `take` reuses its storage once no one else holds it. A failure text may
+  /// hold a whole flooded stream, and one copy of that is enough.
+  void append_shared(std::shared_ptr<std::string> text);
   /// Everything captured so far.
   std::string contents() const;
   /// Everything captured so far, handed over; the buffer is left empty.
   std::string take();
-  /// Hands the contents to `reader` unless the lock is held (a signal
-  /// handler may interrupt an append on the same thread); false when it could
-  /// not. Allocates nothing, so a signal handler may call it.
+  /// Hands the contents to `reader`, in order and possibly in several
+  /// pieces, unless the lock is held (a signal handler may interrupt an
+  /// append on the same thread); false when it could not. Allocates nothing,
+  /// so a signal handler may call it.
   template <class Reader>
   bool try_read(Reader&& reader) const {
     std::unique_lock lock(mutex_, std::try_to_lock);
     if (!lock.owns_lock()) return false;
-    reader(std::string_view(bytes_));
+    read_locked(reader);
     return true;
   }
 
  private:
+  // A text appended by share; it comes just before `bytes_[offset]`.
+  struct SharedText {
+    std::size_t offset;
+    std::shared_ptr<std::string> text;
+  };
+
+  template <class Reader>
+  void read_locked(Reader& reader) const {
+    std::size_t at = 0;
+    for (const SharedText& shared : shared_) {
+      reader(std::string_view(bytes_).substr(at, shared.offset - at));
+      reader(std::string_view(*shared.text));
+      at = shared.offset;
+    }
+    reader(std::string_view(bytes_).substr(at));
+  }
+
   mutable std::mutex mutex_;
-  std::string bytes_;
+  std::string bytes_;  // every byte appended, but the shared texts
+  std::vector<SharedText> shared_;
 };
 
 /// While alive, what the calling thread prints goes into `buffer`.
@@ -72,6 +98,10 @@ class ThreadCapture {
 
 /// The buffer capturing the calling thread, or null.
 CaptureBuffer* current_capture();
+
+/// Writes `text` to the calling thread's standard error; a thread whose
+/// printing is captured keeps a share of it instead of a copy.
+void write_shared_to_stderr(std::shared_ptr<std::string> text);
 
 /// Ends the calling thread's capture for good and answers the buffer it had
 /// (or null): what the thread prints afterwards reaches the real streams.

@@ -162,5 +162,41 @@ TEST(Capture, TakeHandsOverEverythingInOrderAndTheBufferStartsAfresh) {
   EXPECT_EQ(buffer.take(), "again");
 }
 
+TEST(Capture, ASharedTextTakesItsPlaceAndLendsItsStorageOnceHeldAlone) {
+  CaptureBuffer buffer;
+  auto held_elsewhere = std::make_shared<std::string>("first failure");
+  auto text = std::make_shared<std::string>("a failure text longer than what surrounds it");
+  text->reserve(256);  // room for the rest, as failure texts leave
+  const char* storage = text->data();
+  buffer.append("head\n");
+  buffer.append_shared(held_elsewhere);
+  buffer.append("\n");
+  buffer.append_shared(text);
+  buffer.append("\ntail\n");
+  const std::string expected =
+      "head\nfirst failure\na failure text longer than what surrounds it\ntail\n";
+  std::string pieces;
+  EXPECT_TRUE(buffer.try_read([&](std::string_view piece) { pieces += piece; }));
+  EXPECT_EQ(pieces, expected);
+  EXPECT_EQ(buffer.contents(), expected);
+
+  text.reset();
+  const std::string taken = buffer.take();
+  EXPECT_EQ(taken, expected);
+  EXPECT_EQ(taken.data(), storage) << "the text held alone was copied";
+  EXPECT_EQ(*held_elsewhere, "first failure");
+  EXPECT_EQ(buffer.take(), "");
+}
+
+TEST(Capture, ASharedTextStillHeldElsewhereIsCopiedAndLeftWhole) {
+  CaptureBuffer buffer;
+  const auto text = std::make_shared<std::string>(1000, 'x');
+  buffer.append("<");
+  buffer.append_shared(text);
+  buffer.append(">");
+  EXPECT_EQ(buffer.take(), "<" + std::string(1000, 'x') + ">");
+  EXPECT_EQ(*text, std::string(1000, 'x'));
+}
+
 }  // namespace
 }  // namespace runner

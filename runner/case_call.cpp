@@ -32,9 +32,9 @@ CaseVerdict judge_expected_text(std::string_view expected, const CallEnd& end) {
                           debug_description(end.type_name) +
                           "`\n     expected substring: " + debug_description(expected)};
   }
-  if (end.message.find(expected) != std::string::npos) return Passed{};
+  if (end.message->find(expected) != std::string::npos) return Passed{};
   return FailedWithNote{"panic did not contain expected string\n      panic message: " +
-                        debug_description(end.message) +
+                        debug_description(*end.message) +
                         "\n expected substring: " + debug_description(expected)};
 }
 
@@ -57,7 +57,7 @@ CallEnd call_guarded(Entry&& entry) {
     if (outcome.passed) return CallEnd::completed();
     return CallEnd::failure(outcome.message);
   } catch (CheckFailure& failure) {
-    return CallEnd::failure(failure.take_message());
+    return CallEnd::failure(failure.shared_message());
   } catch (abi::__forced_unwind&) {
     throw;  // thread cancellation must go on unwinding
   } catch (const std::exception& error) {
@@ -78,7 +78,7 @@ CompletedCase run_guarded(const CaseDescriptor& descriptor, std::size_t position
   std::optional<ThreadCapture> capture;
   if (settings.capture) capture.emplace(buffer);
   const auto start = Clock::now();
-  const CallEnd end = call_guarded(entry);
+  CallEnd end = call_guarded(entry);
   std::optional<std::chrono::nanoseconds> duration;
   if (settings.time_limits) duration = Clock::now() - start;
   capture.reset();
@@ -88,6 +88,7 @@ CompletedCase run_guarded(const CaseDescriptor& descriptor, std::size_t position
   completed.verdict =
       apply_time_limit(judge(descriptor, end), descriptor, duration, settings.time_limits);
   completed.duration = duration;
+  end = {};  // lets the buffer take the failure text's storage rather than copy it
   completed.output = buffer.take();
   return completed;
 }

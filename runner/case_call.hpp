@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,11 +23,18 @@ struct CallEnd {
     failed_without_text,  // raised something that carries no text
   };
   Kind kind = Kind::completed;
-  std::string message;    // for `failed`
+  // For `failed`; shared with the failure that raised it and the case's
+  // captured output, as it may hold a whole flooded stream.
+  std::shared_ptr<const std::string> message;
   std::string type_name;  // for `failed_without_text`: what was raised
 
   static CallEnd completed() { return {}; }
-  static CallEnd failure(std::string text) { return {Kind::failed, std::move(text), {}}; }
+  static CallEnd failure(std::shared_ptr<const std::string> text) {
+    return {Kind::failed, std::move(text), {}};
+  }
+  static CallEnd failure(std::string text) {
+    return failure(std::make_shared<const std::string>(std::move(text)));
+  }
   static CallEnd failure_without_text(std::string type) {
     return {Kind::failed_without_text, {}, std::move(type)};
   }

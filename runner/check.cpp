@@ -65,10 +65,45 @@ std::string_view error_kind(int code) {
   throw std::move(failure);
 }
 
+// A large description is given room for the rest of its failure text (the
+// check's head and the expected value) and for the captured output around it,
+// so that neither copies it: it may describe a whole flooded stream.
+void reserve_description(std::string& out, std::size_t size) {
+  constexpr std::size_t kLarge = 1 << 20;
+  constexpr std::size_t kRoom = 64 * 1024;
+  out.reserve(size >= kLarge ? size + kRoom : size);
+}
+
+// What `debug_description` makes of `c`: its escape, or itself.
+std::size_t escaped_size(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  switch (c) {
+    case '"':
+    case '\\':
+    case '\n':
+    case '\r':
+    case '\t':
+    case '\0':
+      return 2;
+    default:
+      if (byte < 0x10) return 5;  // \u{f}
+      if (byte < 0x20 || byte == 0x7f) return 6;
+      return 1;
+  }
+}
+
+std::size_t decimal_size(unsigned char byte) {
+  return byte >= 100 ? 3 : byte >= 10 ? 2 : 1;
+}
+
 }  // namespace
 
 std::string debug_description(std::string_view text) {
-  std::string out = "\"";
+  std::size_t size = 2;
+  for (char c : text) size += escaped_size(c);
+  std::string out;
+  reserve_description(out, size);
+  out += '"';
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
@@ -105,10 +140,17 @@ std::string debug_description(std::string_view text) {
 }
 
 std::string debug_description(const Bytes& bytes) {
-  std::string out = "[";
+  std::size_t size = 2;
+  for (char c : bytes.data) size += decimal_size(static_cast<unsigned char>(c)) + 2;
+  std::string out;
+  reserve_description(out, size);
+  out += '[';
   for (std::size_t i = 0; i < bytes.data.size(); ++i) {
     if (i != 0) out += ", ";
-    out += std::to_string(static_cast<unsigned char>(bytes.data[i]));
+    const auto byte = static_cast<unsigned char>(bytes.data[i]);
+    if (byte >= 100) out += static_cast<char>('0' + byte / 100);
+    if (byte >= 10) out += static_cast<char>('0' + byte / 10 % 10);
+    out += static_cast<char>('0' + byte % 10);
   }
   out += ']';
   return out;

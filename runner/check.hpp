@@ -11,6 +11,7 @@
 #include <concepts>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,20 +45,20 @@ struct SourceLocation {
 };
 
 /// Raised by a failed check; carries the failure message and the check's place.
+/// Copies share one message: a flooded stream's failure text is large, and
+/// the case's captured output shares it too.
 class CheckFailure : public std::exception {
  public:
   CheckFailure(std::string message, SourceLocation where)
-      : message_(std::move(message)), where_(where) {}
+      : message_(std::make_shared<std::string>(std::move(message))), where_(where) {}
 
-  const std::string& message() const { return message_; }
-  /// Hands the message over, leaving this failure's empty: a flooded
-  /// stream's failure text is large, and one copy of it is enough.
-  std::string take_message() { return std::move(message_); }
+  const std::string& message() const { return *message_; }
+  const std::shared_ptr<std::string>& shared_message() const { return message_; }
   const SourceLocation& where() const { return where_; }
-  const char* what() const noexcept override { return message_.c_str(); }
+  const char* what() const noexcept override { return message_->c_str(); }
 
  private:
-  std::string message_;
+  std::shared_ptr<std::string> message_;
   SourceLocation where_;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>  // std::free
 
+#include "runner/capture.hpp"
 #include "runner/settings.hpp"
 
 namespace runner {
@@ -28,17 +29,21 @@ std::string backtrace_text() {
   return text;
 }
 
+void write_to_stderr(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 // Into the case's standard error: its capture buffer while capturing, else
-// the process's stream. The message is written as it is, not copied into
-// one text with the rest.
-void report(const std::optional<SourceLocation>& where, std::string_view message) {
+// the process's stream. `write_message` writes the message between the
+// report's head and tail, so that a large one is not copied into one text
+// with the rest.
+template <class WriteMessage>
+void report(const std::optional<SourceLocation>& where, WriteMessage write_message) {
   const bool want_backtrace = backtrace_requested(process_settings());
   const bool first = !want_backtrace && detail::first_failure_flag().exchange(false);
-  const std::string head =
-      failure_report_head(current_thread_name(), static_cast<long>(::gettid()), where);
-  const std::string tail = failure_report_tail(want_backtrace, first);
-  for (std::string_view part : {std::string_view(head), message, std::string_view(tail)})
-    std::fwrite(part.data(), 1, part.size(), stderr);
+  write_to_stderr(failure_report_head(current_thread_name(), static_cast<long>(::gettid()), where));
+  write_message();
+  write_to_stderr(failure_report_tail(want_backtrace, first));
   std::fflush(stderr);
 }
 
@@ -97,7 +102,7 @@ std::string failure_report_text(std::string_view thread_name, long thread_id,
 }
 
 void report_uncaught_failure(std::string_view message) {
-  report(std::nullopt, message);
+  report(std::nullopt, [&] { write_to_stderr(message); });
 }
 
 namespace detail {
@@ -108,7 +113,7 @@ std::atomic<bool>& first_failure_flag() {
 }
 
 void report_check_failure(const CheckFailure& failure) {
-  report(failure.where(), failure.message());
+  report(failure.where(), [&] { write_shared_to_stderr(failure.shared_message()); });
 }
 
 }  // namespace detail
