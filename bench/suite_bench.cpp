@@ -5,6 +5,10 @@
 //     the same arguments, working directories and environment, started with
 //     posix_spawn and drained with poll, one and two at a time, with no
 //     sandbox and no checks;
+//   - the design floor: the same runs as the suite's design makes them, each
+//     on a thread of its own and drained by two reader threads, first in its
+//     recorded home, then also in a fresh copy of its home made and removed
+//     around it as a sandbox is, one and two at a time;
 //   - the suite with 1 and with 2 workers;
 //   - process per case: `golden_live --exact NAME` for each case, two at a
 //     time.
@@ -29,15 +33,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>  // std::ref
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>  // std::exchange
 #include <vector>
 
 #include "tests/golden_live/unique_fd.hpp"
@@ -144,7 +153,8 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
 struct Job {
   std::vector<std::string> argv;
   std::vector<std::string> env;
-  std::string cwd = {};  // empty: this program's
+  std::string cwd = {};   // empty: this program's
+  std::string home = {};  // the recorded home, copied afresh by the design floor
   bool capture = false;
   std::string* output = nullptr;  // standard output kept here when given
   bool must_pass = true;          // exit status 0, or the benchmark stops
@@ -245,6 +255,78 @@ void run_jobs(std::vector<Job>& jobs, std::size_t at_once, int null_fd) {
   }
 }
 
+void drain(UniqueFd& fd) {
+  char buffer[32768];
+  std::string bytes;
+  for (;;) {
+    const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+    if (count > 0) bytes.append(buffer, static_cast<std::size_t>(count));
+    if (count == 0 || (count < 0 && errno != EINTR)) break;
+  }
+  fd.reset();
+}
+
+// How much of the suite's design a run of the design floor follows.
+enum class Design {
+  none,              // the floor: one thread polls every pipe
+  threads,           // a thread per run, a reader thread per output pipe
+  threads_and_home,  // and a fresh copy of the home, removed afterwards
+};
+
+// One run as the suite's design makes it, on the calling thread, with each
+// output pipe drained by a reader thread of its own; with a fresh home, in a
+// copy of its recorded home made in the system temporary directory and
+// removed afterwards.
+void run_designed(Job job, Design design, int null_fd) {
+  std::string home;
+  if (design == Design::threads_and_home) {
+    home = (fs::temp_directory_path() / "suite_bench_home.XXXXXX").string();
+    if (!::mkdtemp(home.data())) die("mkdtemp failed");
+    fs::copy(job.home, home, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    replace_all(job.cwd, job.home, home);
+    for (std::string& entry : job.env) replace_all(entry, job.home, home);
+  }
+  Running child = start(job, null_fd);
+  std::thread out_reader(drain, std::ref(child.out));
+  std::thread err_reader(drain, std::ref(child.err));
+  int status = 0;
+  while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  out_reader.join();
+  err_reader.join();
+  if (!home.empty()) fs::remove_all(home);
+}
+
+// Runs `jobs` at most `at_once` at a time, each on a new thread that is
+// joined as soon as it is done, as the suite runs its cases.
+void run_jobs_as_designed(const std::vector<Job>& jobs, std::size_t at_once, Design design,
+                          int null_fd) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::size_t> done;
+  std::vector<std::thread> threads(jobs.size());
+  std::size_t next = 0;
+  std::size_t running = 0;
+  std::unique_lock lock(mutex);
+  while (next < jobs.size() || running > 0) {
+    while (running < at_once && next < jobs.size()) {
+      const std::size_t index = next++;
+      threads[index] = std::thread([&, index] {
+        run_designed(jobs[index], design, null_fd);
+        const std::lock_guard done_lock(mutex);
+        done.push_back(index);
+        changed.notify_one();
+      });
+      ++running;
+    }
+    changed.wait(lock, [&] { return !done.empty(); });
+    for (std::size_t index : std::exchange(done, {})) {
+      threads[index].join();
+      --running;
+    }
+  }
+}
+
 double cpu_ms_of(int who) {
   rusage usage{};
   ::getrusage(who, &usage);
@@ -263,13 +345,18 @@ struct Variant {
   std::string label;
   std::vector<Job> jobs;
   std::size_t at_once = 1;
+  Design design = Design::none;
   std::vector<double> wall_ms = {};
   std::vector<double> cpu_ms = {};
 
   void run_once(int null_fd) {
     const double cpu_before = cpu_ms_of(RUSAGE_CHILDREN) + cpu_ms_of(RUSAGE_SELF);
     const auto started = std::chrono::steady_clock::now();
-    run_jobs(jobs, at_once, null_fd);
+    if (design != Design::none) {
+      run_jobs_as_designed(jobs, at_once, design, null_fd);
+    } else {
+      run_jobs(jobs, at_once, null_fd);
+    }
     const std::chrono::duration<double, std::milli> wall =
         std::chrono::steady_clock::now() - started;
     wall_ms.push_back(wall.count());
@@ -296,6 +383,7 @@ std::vector<Job> recorded_runs(const fs::path& record_dir, const std::string& to
       return path;
     };
     Job job;
+    job.home = new_home;
     job.capture = true;
     job.must_pass = false;  // no checks: several cases expect the tool to fail
     job.cwd = moved(fields.at(1));
@@ -384,6 +472,12 @@ int main(int argc, char** argv) {
   variants.back().jobs[0].output = nullptr;
   variants.push_back({"floor_1", "floor, 1 at a time", floor, 1});
   variants.push_back({"floor_2", "floor, 2 at a time", floor, 2});
+  variants.push_back({"threads_1", "floor + threads, 1 at a time", floor, 1, Design::threads});
+  variants.push_back({"threads_2", "floor + threads, 2 at a time", floor, 2, Design::threads});
+  variants.push_back(
+      {"designed_1", "design floor, 1 at a time", floor, 1, Design::threads_and_home});
+  variants.push_back(
+      {"designed_2", "design floor, 2 at a time", floor, 2, Design::threads_and_home});
   variants.push_back({"suite_1", "suite, 1 worker", whole_suite("1"), 1});
   variants.push_back({"suite_2", "suite, 2 workers", whole_suite("2"), 1});
   variants.push_back({"per_process_2", "process per case, 2 at a time", per_case, 2});
@@ -422,6 +516,22 @@ int main(int argc, char** argv) {
   const double ratio_1 = wall("suite_1") / wall("floor_1");
   const double ratio_2 = wall("suite_2") / wall("floor_2");
   const double per_process = wall("per_process_2") / wall("suite_2");
+  // The overhead per case in parts, with 1 and 2 at a time: the design's
+  // threads, its sandboxes, the suite's start-up (shared by its cases) and
+  // what is left, the suite's own.
+  struct Parts {
+    double threads, sandbox, startup, own;
+  };
+  const auto parts = [&](const char* at_once) {
+    const auto each = [&](std::string_view key) {
+      return wall(std::string(key) + "_" + at_once) / n * 1e3;
+    };
+    const double startup = wall("startup") / n * 1e3;
+    return Parts{each("threads") - each("floor"), each("designed") - each("threads"), startup,
+                 each("suite") - each("designed") - startup};
+  };
+  const Parts parts_1 = parts("1");
+  const Parts parts_2 = parts("2");
   if (json) {
     std::printf("{\"cases\":%zu,\"rounds\":%d,\"variants\":{", cases, rounds);
     for (std::size_t i = 0; i < variants.size(); ++i) {
@@ -431,13 +541,27 @@ int main(int argc, char** argv) {
     std::printf(
         "},\"overhead_per_case_us\":{\"workers_1\":%.1f,\"workers_2\":%.1f},"
         "\"suite_over_floor\":{\"workers_1\":%.3f,\"workers_2\":%.3f},"
-        "\"per_process_over_suite\":%.3f}\n",
+        "\"per_process_over_suite\":%.3f,\"overhead_parts_us\":{",
         overhead_1, overhead_2, ratio_1, ratio_2, per_process);
+    std::printf(
+        "\"threads\":{\"workers_1\":%.1f,\"workers_2\":%.1f},"
+        "\"sandbox\":{\"workers_1\":%.1f,\"workers_2\":%.1f},\"startup\":%.1f,"
+        "\"own\":{\"workers_1\":%.1f,\"workers_2\":%.1f}}}\n",
+        parts_1.threads, parts_2.threads, parts_1.sandbox, parts_2.sandbox, parts_1.startup,
+        parts_1.own, parts_2.own);
     return 0;
   }
   print_text(variants, cases, rounds);
   std::printf("overhead per case, (suite - floor) / %zu: %.0f us with 1 worker, %.0f us with 2\n",
               cases, overhead_1, overhead_2);
+  std::printf("  threads, ((floor + threads) - floor) / %zu:          %5.0f us, %5.0f us\n", cases,
+              parts_1.threads, parts_2.threads);
+  std::printf("  sandboxes, (design floor - (floor + threads)) / %zu:  %5.0f us, %5.0f us\n", cases,
+              parts_1.sandbox, parts_2.sandbox);
+  std::printf("  start-up, start-up / %zu:                            %5.0f us\n", cases,
+              parts_1.startup);
+  std::printf("  the suite's own, the rest:                           %5.0f us, %5.0f us\n",
+              parts_1.own, parts_2.own);
   std::printf("suite / floor: %.2f with 1 worker, %.2f with 2\n", ratio_1, ratio_2);
   std::printf("process per case / suite, 2 at a time: %.2f\n", per_process);
   return 0;
