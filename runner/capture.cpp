@@ -141,31 +141,27 @@ std::string CaptureBuffer::take() {
   std::lock_guard lock(mutex_);
   std::string bytes = std::exchange(bytes_, {});
   const std::vector<SharedText> shared = std::exchange(shared_, {});
-  if (shared.empty()) return bytes;
-  // The largest shared text becomes the result when the buffer holds it
-  // alone and it outweighs the rest: what surrounds it is put in its storage,
-  // which failure texts leave room for, rather than it being copied.
+  // `part` of the bytes, which begins at byte `from`, with `texts` put in.
+  // From the last text back, so that each offset still holds.
+  const auto with_texts = [](std::string part, std::size_t from, auto first, auto last) {
+    for (auto text = std::make_reverse_iterator(last); text != std::make_reverse_iterator(first);
+         ++text)
+      part.insert(text->offset - from, *text->text);
+    return part;
+  };
+  // The result is built in the storage of the largest part, for it may hold
+  // a whole flooded stream: the largest shared text when the buffer holds it
+  // alone (failure texts leave room for what surrounds them), else the bytes.
   const auto largest = std::ranges::max_element(
       shared, {}, [](const SharedText& piece) { return piece.text->size(); });
-  const auto joined = [&](std::size_t from, std::size_t to, auto first, auto last) {
-    std::size_t size = to - from;
-    for (auto piece = first; piece != last; ++piece) size += piece->text->size();
-    std::string text;
-    text.reserve(size);
-    for (auto piece = first; piece != last; ++piece) {
-      text.append(bytes, from, piece->offset - from);
-      text += *piece->text;
-      from = piece->offset;
-    }
-    text.append(bytes, from, to - from);
-    return text;
-  };
-  if (largest->text.use_count() > 1 || largest->text->size() < bytes.size()) {
-    return joined(0, bytes.size(), shared.begin(), shared.end());
+  if (largest == shared.end() || largest->text.use_count() > 1 ||
+      largest->text->size() < bytes.size()) {
+    return with_texts(std::move(bytes), 0, shared.begin(), shared.end());
   }
+  const std::size_t at = largest->offset;
   std::string text = std::move(*largest->text);
-  text.insert(0, joined(0, largest->offset, shared.begin(), largest));
-  text += joined(largest->offset, bytes.size(), largest + 1, shared.end());
+  text.insert(0, with_texts(bytes.substr(0, at), 0, shared.begin(), largest));
+  text += with_texts(bytes.substr(at), at, largest + 1, shared.end());
   return text;
 }
 

@@ -188,14 +188,18 @@ TEST(Capture, ASharedTextTakesItsPlaceAndLendsItsStorageOnceHeldAlone) {
   EXPECT_EQ(buffer.take(), "");
 }
 
-TEST(Capture, ASharedTextStillHeldElsewhereIsCopiedAndLeftWhole) {
+TEST(Capture, SharedTextsStillHeldElsewhereAreCopiedAndLeftWhole) {
   CaptureBuffer buffer;
   const auto text = std::make_shared<std::string>(1000, 'x');
+  const auto other = std::make_shared<std::string>("other");
   buffer.append("<");
   buffer.append_shared(text);
+  buffer.append("|");
+  buffer.append_shared(other);
   buffer.append(">");
-  EXPECT_EQ(buffer.take(), "<" + std::string(1000, 'x') + ">");
+  EXPECT_EQ(buffer.take(), "<" + std::string(1000, 'x') + "|other>");
   EXPECT_EQ(*text, std::string(1000, 'x'));
+  EXPECT_EQ(*other, "other");
 }
 
 }  // namespace
