@@ -140,8 +140,8 @@ std::string debug_description(std::string_view text) {
 }
 
 std::string debug_description(const Bytes& bytes) {
-  std::size_t size = 2;
-  for (char c : bytes.data) size += decimal_size(static_cast<unsigned char>(c)) + 2;
+  std::size_t size = bytes.data.empty() ? 2 : 2 * bytes.data.size();  // brackets, separators
+  for (char c : bytes.data) size += decimal_size(static_cast<unsigned char>(c));
   std::string out;
   reserve_description(out, size);
   out += '[';

@@ -53,6 +53,8 @@ class CheckFailure : public std::exception {
       : message_(std::make_shared<std::string>(std::move(message))), where_(where) {}
 
   const std::string& message() const { return *message_; }
+  /// The message as shared: the case's captured output keeps it this way and
+  /// takes its storage once it holds the last share.
   const std::shared_ptr<std::string>& shared_message() const { return message_; }
   const SourceLocation& where() const { return where_; }
   const char* what() const noexcept override { return message_->c_str(); }
