@@ -1,7 +1,8 @@
 #include "runner/check.hpp"
 
 #include <cerrno>
-#include <cstdio>  // std::snprintf
+#include <charconv>  // std::to_chars
+#include <cstdio>    // std::snprintf
 
 namespace runner {
 namespace {
@@ -74,86 +75,70 @@ void reserve_description(std::string& out, std::size_t size) {
   out.reserve(size >= kLarge ? size + kRoom : size);
 }
 
-// What `debug_description` makes of `c`: its escape, or itself.
-std::size_t escaped_size(char c) {
-  const auto byte = static_cast<unsigned char>(c);
+// A character or a byte as a description writes it, in `scratch` when it is
+// not a constant. Both passes of a description use it: the one that sizes
+// it and the one that writes it.
+using Scratch = char[8];
+
+std::string_view escaped(char c, Scratch& scratch) {
   switch (c) {
     case '"':
+      return "\\\"";
     case '\\':
+      return "\\\\";
     case '\n':
+      return "\\n";
     case '\r':
+      return "\\r";
     case '\t':
+      return "\\t";
     case '\0':
-      return 2;
+      return "\\0";
     default:
-      if (byte < 0x10) return 5;  // \u{f}
-      if (byte < 0x20 || byte == 0x7f) return 6;
-      return 1;
+      break;
   }
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte < 0x20 || byte == 0x7f) {
+    const int length = std::snprintf(scratch, sizeof scratch, "\\u{%x}", byte);
+    return {scratch, static_cast<std::size_t>(length)};
+  }
+  scratch[0] = c;
+  return {scratch, 1};
 }
 
-std::size_t decimal_size(unsigned char byte) {
-  return byte >= 100 ? 3 : byte >= 10 ? 2 : 1;
+std::string_view decimal(char c, Scratch& scratch) {
+  const auto byte = static_cast<unsigned char>(c);
+  const char* end = std::to_chars(scratch, scratch + sizeof scratch, byte).ptr;
+  return {scratch, static_cast<std::size_t>(end - scratch)};
+}
+
+// `open`, each of `items` as `write` makes it with `separator` between them,
+// then `close`; sized before it is written.
+std::string described(std::string_view items, std::string_view open, std::string_view separator,
+                      std::string_view close, std::string_view (*write)(char, Scratch&)) {
+  Scratch scratch;
+  std::size_t size = open.size() + close.size();
+  if (!items.empty()) size += separator.size() * (items.size() - 1);
+  for (char c : items) size += write(c, scratch).size();
+  std::string out;
+  reserve_description(out, size);
+  out += open;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i != 0) out += separator;
+    out += write(items[i], scratch);
+  }
+  out += close;
+  return out;
 }
 
 }  // namespace
 
 std::string debug_description(std::string_view text) {
-  std::size_t size = 2;
-  for (char c : text) size += escaped_size(c);
-  std::string out;
-  reserve_description(out, size);
-  out += '"';
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        if (byte < 0x20 || byte == 0x7f) {
-          char escape[12];
-          std::snprintf(escape, sizeof escape, "\\u{%x}", byte);
-          out += escape;
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-  return out;
+  return described(text, "\"", "", "\"", escaped);
 }
 
 std::string debug_description(const Bytes& bytes) {
-  std::size_t size = bytes.data.empty() ? 2 : 2 * bytes.data.size();  // brackets, separators
-  for (char c : bytes.data) size += decimal_size(static_cast<unsigned char>(c));
-  std::string out;
-  reserve_description(out, size);
-  out += '[';
-  for (std::size_t i = 0; i < bytes.data.size(); ++i) {
-    if (i != 0) out += ", ";
-    const auto byte = static_cast<unsigned char>(bytes.data[i]);
-    if (byte >= 100) out += static_cast<char>('0' + byte / 100);
-    if (byte >= 10) out += static_cast<char>('0' + byte / 10 % 10);
-    out += static_cast<char>('0' + byte % 10);
-  }
-  out += ']';
-  return out;
+  return described(bytes.data, "[", ", ", "]", decimal);
 }
 
 std::string debug_description(const std::error_code& error) {
