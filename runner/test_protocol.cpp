@@ -18,6 +18,10 @@ std::string named(const SettingSpec& setting) {
   return std::string(setting.name);
 }
 
+SettingError not_utf8(const SettingSpec& setting) {
+  return {"error: " + named(setting) + " is not valid UTF-8"};
+}
+
 // A decimal number without sign, as the driver writes it.
 std::optional<std::size_t> parse_count(const EnvSetting& setting) {
   if (!setting.is_present() || setting.value.empty()) return std::nullopt;
@@ -62,7 +66,7 @@ std::variant<std::optional<std::string>, SettingError> read_path(const Settings&
     case EnvSetting::State::absent:
       return std::optional<std::string>();
     case EnvSetting::State::not_unicode:
-      return SettingError{"error: " + named(spec) + " is not valid UTF-8"};
+      return not_utf8(spec);
     case EnvSetting::State::present:
       break;
   }
@@ -102,9 +106,7 @@ std::variant<TestProtocol, SettingError> read_test_protocol(const Settings& sett
     *field = std::get<std::optional<std::string>>(std::move(path));
   }
   EnvSetting filter = settings.read(kTestFilterSetting);
-  if (filter.state == EnvSetting::State::not_unicode) {
-    return SettingError{"error: " + named(kTestFilterSetting) + " is not valid UTF-8"};
-  }
+  if (filter.state == EnvSetting::State::not_unicode) return not_utf8(kTestFilterSetting);
   if (filter.is_present() && !filter.value.empty()) protocol.test_filter = std::move(filter.value);
   return protocol;
 }
