@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "runner/case.hpp"
-#include "runner/options.hpp"
+#include "runner/cli/options.hpp"
 #include "runner/report/terminal.hpp"
 #include "runner/runner_main.hpp"
 

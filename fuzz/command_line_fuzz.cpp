@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "runner/case.hpp"
-#include "runner/help.hpp"
-#include "runner/options.hpp"
+#include "runner/cli/help.hpp"
+#include "runner/cli/options.hpp"
+#include "runner/cli/selection.hpp"
 #include "runner/report/report.hpp"
-#include "runner/selection.hpp"
 
 namespace {
 

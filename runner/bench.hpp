@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "runner/completed_case.hpp"
+#include "runner/exec/completed_case.hpp"
 
 namespace runner {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "runner/case.hpp"
-#include "runner/selection.hpp"
+#include "runner/cli/selection.hpp"
 
 RUNNER_NAMED_CASE(rejects_deep_nesting, "json::rejects_deep_nesting") {}
 RUNNER_NAMED_CASE(reads_numbers, "json::reader::reads_numbers") {}

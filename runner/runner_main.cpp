@@ -7,19 +7,19 @@
 #include <optional>
 #include <system_error>
 
-#include "runner/capture.hpp"
 #include "runner/check.hpp"  // debug_description
-#include "runner/fatal_hook.hpp"
-#include "runner/interruption.hpp"
-#include "runner/parallelism.hpp"
+#include "runner/cli/parallelism.hpp"
+#include "runner/cli/selection.hpp"
+#include "runner/cli/test_protocol.hpp"
+#include "runner/exec/capture.hpp"
+#include "runner/exec/fatal_hook.hpp"
+#include "runner/exec/interruption.hpp"
+#include "runner/exec/result_log.hpp"
+#include "runner/exec/run_loop.hpp"
 #include "runner/report/file_output.hpp"
 #include "runner/report/junit_report.hpp"
 #include "runner/report/report_tee.hpp"
 #include "runner/report/terminal.hpp"
-#include "runner/result_log.hpp"
-#include "runner/run_loop.hpp"
-#include "runner/selection.hpp"
-#include "runner/test_protocol.hpp"
 
 namespace runner {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 /// The runner's entry, where every case's path begins: parse the command
 /// line, set up the report and the capture, hand the cases to the run loop
-/// (run_loop.hpp), and end the process with the run's status.
+/// (exec/run_loop.hpp), and end the process with the run's status.
 
 #include <cstddef>
 #include <optional>
@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "runner/case.hpp"
-#include "runner/options.hpp"
+#include "runner/cli/options.hpp"
 #include "runner/report/report.hpp"
 
 namespace runner {
 
 /// The runner's whole job. Returns only when the process should exit with
 /// status 0; otherwise ends the process with status 101 itself, or, when
-/// SIGINT, SIGTERM or SIGHUP interrupted the run (runner/interruption.hpp),
+/// SIGINT, SIGTERM or SIGHUP interrupted the run (runner/exec/interruption.hpp),
 /// by that signal once the running cases have ended.
 void runner_main(const std::vector<std::string>& arguments,
                  std::span<const CaseDescriptor> registry);
@@ -39,7 +39,7 @@ ReportConfig report_config(const RunOptions& options, std::span<const CaseDescri
 /// `output`: worker count, colour, formatter, result log, capture, cases.
 /// With `junit_file`, the JUnit document of the run is also written there,
 /// whatever the console's format. Throws `RunStop`
-/// (runner/run_loop.hpp) for the stops with a message of their own, and
+/// (runner/exec/run_loop.hpp) for the stops with a message of their own, and
 /// `std::system_error` for I/O errors of the report, the log or the file.
 RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor> registry,
                       ReportOutput& output,

@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "runner/check.hpp"
+#include "runner/exec/run_loop.hpp"
 #include "runner/report/report_test_output.hpp"
-#include "runner/run_loop.hpp"
 
 namespace runner {
 namespace {

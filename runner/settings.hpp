@@ -23,7 +23,7 @@ struct SettingSpec {
 };
 
 // clang-format off
-// Command-line fallbacks, read while the options are checked (options.cpp).
+// Command-line fallbacks, read while the options are checked (cli/options.cpp).
 inline constexpr SettingSpec kUnstableSetting{"RUNNER_UNSTABLE", "present with any value: `-Z unstable-options` is accepted", "not valid UTF-8: as unset, so -Z is refused"};
 inline constexpr SettingSpec kNoCaptureSetting{"RUNNER_NOCAPTURE", "without a capture flag, present and not \"0\" (even empty): case output is not captured", "not valid UTF-8: as unset, output is captured"};
 inline constexpr SettingSpec kShuffleSetting{"RUNNER_SHUFFLE", "with unstable options and no --shuffle, present and not \"0\": the cases run shuffled", "not valid UTF-8: as unset"};
@@ -35,7 +35,7 @@ inline constexpr SettingSpec kTimeDocSetting{"RUNNER_TIME_DOC", "the same for do
 inline constexpr SettingSpec kWorkerCountSetting{"RUNNER_THREADS", "without --test-threads: how many cases run at once (default: the processor count)", "not a whole number of at least 1, or not valid UTF-8: the run stops with status 101"};
 inline constexpr SettingSpec kBacktraceSetting{"RUNNER_BACKTRACE", "present and not \"0\": a failure report ends with a backtrace instead of the one-time note", "not valid UTF-8: as unset"};
 inline constexpr SettingSpec kMinStackSetting{"RUNNER_MIN_STACK", "stack size of case threads in bytes (default 2 MiB; at least 64 KiB, a smaller value gives 64 KiB)", "not a whole number, or not valid UTF-8: the default"};
-// A test driver such as Bazel (test_protocol.cpp); none changes the command line.
+// A test driver such as Bazel (cli/test_protocol.cpp); none changes the command line.
 inline constexpr SettingSpec kTotalShardsSetting{"TEST_TOTAL_SHARDS", "with TEST_SHARD_INDEX: the selected cases are split into this many shards (the cases at positions index, index + total, ... of the selection), and only one runs", "not a whole number of at least 1, set without TEST_SHARD_INDEX, or not valid UTF-8: the run stops with status 101"};
 inline constexpr SettingSpec kShardIndexSetting{"TEST_SHARD_INDEX", "with TEST_TOTAL_SHARDS: the shard to run, counted from 0", "not a whole number below TEST_TOTAL_SHARDS, set without it, or not valid UTF-8: the run stops with status 101"};
 inline constexpr SettingSpec kShardStatusFileSetting{"TEST_SHARD_STATUS_FILE", "with a shard: a file touched before any case runs, saying the runner shards", "empty or not valid UTF-8: the run stops with status 101; a file that cannot be made: an I/O error, status 101"};

@@ -1,6 +1,6 @@
 #include "runner/report/json_report.hpp"
 
-#include "runner/json_text.hpp"
+#include "runner/report/number_text.hpp"
 #include "text/json_escape.hpp"
 #include "text/utf8.hpp"
 

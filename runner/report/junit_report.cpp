@@ -1,6 +1,6 @@
 #include "runner/report/junit_report.hpp"
 
-#include "runner/json_text.hpp"
+#include "runner/report/number_text.hpp"
 #include "runner/report/report_sections.hpp"
 #include "runner/report/xml_text.hpp"
 

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "runner/case.hpp"
-#include "runner/completed_case.hpp"
+#include "runner/exec/completed_case.hpp"
+#include "runner/exec/run_tally.hpp"
 #include "runner/report/report_config.hpp"
-#include "runner/run_tally.hpp"
 
 namespace runner {
 

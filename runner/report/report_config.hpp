@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "runner/time_limits.hpp"
+#include "runner/cli/time_limits.hpp"
 
 namespace runner {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "runner/case.hpp"
-#include "runner/completed_case.hpp"
+#include "runner/exec/completed_case.hpp"
+#include "runner/exec/run_tally.hpp"
 #include "runner/report/report.hpp"
-#include "runner/run_tally.hpp"
 
 namespace runner {
 

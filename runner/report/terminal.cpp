@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "runner/capture.hpp"
+#include "runner/exec/capture.hpp"
 
 namespace runner {
 namespace {

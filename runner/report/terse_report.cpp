@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "runner/duration_text.hpp"
+#include "runner/report/number_text.hpp"
 
 namespace runner {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>  // std::atexit, std::exit
 #include <mutex>
 
-#include "runner/capture.hpp"  // real_stdout, real_stderr
+#include "runner/exec/capture.hpp"  // real_stdout, real_stderr
 #include "runner/settings.hpp"
 #include "tests/golden_live/atomic_file.hpp"
 #include "tests/golden_live/fixture_files.hpp"

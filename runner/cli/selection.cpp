@@ -1,0 +1,80 @@
+#include "runner/cli/selection.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "runner/exec/result_log.hpp"
+
+namespace runner {
+namespace {
+
+bool matches(std::string_view name, std::string_view pattern, bool exact) {
+  return exact ? name == pattern : name.find(pattern) != std::string_view::npos;
+}
+
+bool matches_any(std::string_view name, const std::vector<std::string>& patterns, bool exact) {
+  return std::any_of(patterns.begin(), patterns.end(),
+                     [&](const std::string& pattern) { return matches(name, pattern, exact); });
+}
+
+bool is_selected(const RunOptions& options, const CaseDescriptor& descriptor) {
+  if (!options.filters.empty() && !matches_any(descriptor.name, options.filters, options.exact)) {
+    return false;
+  }
+  if (options.test_filter && !matches(descriptor.name, *options.test_filter, options.exact)) {
+    return false;
+  }
+  if (matches_any(descriptor.name, options.skip, options.exact)) return false;
+  if (options.exclude_expected_failure &&
+      descriptor.expected_failure.kind != ExpectedFailureKind::none) {
+    return false;
+  }
+  return options.ignored_mode != IgnoredMode::only || descriptor.ignore;
+}
+
+}  // namespace
+
+std::vector<CaseDescriptor> select_cases(const RunOptions& options,
+                                         std::span<const CaseDescriptor> registry) {
+  std::vector<CaseDescriptor> selected;
+  std::size_t matched = 0;  // cases the filters kept, this shard's or not
+  for (const CaseDescriptor& descriptor : registry) {
+    if (!is_selected(options, descriptor)) continue;
+    const std::size_t position = matched++;
+    if (options.shard && position % options.shard->total != options.shard->index) continue;
+    selected.push_back(descriptor);
+    // Asking for ignored cases runs them like any other.
+    if (options.ignored_mode != IgnoredMode::no) selected.back().ignore = false;
+  }
+  return selected;
+}
+
+void list_cases(const RunOptions& options, std::span<const CaseDescriptor> registry,
+                ReportFormatter& formatter, ResultLog* log) {
+  formatter.on_listing_start();
+  std::size_t tests = 0;
+  std::size_t benchmarks = 0;
+  std::size_t ignored = 0;
+  for (const CaseDescriptor& descriptor : select_cases(options, registry)) {
+    if (descriptor.is_benchmark()) {
+      ++benchmarks;
+    } else {
+      ++tests;
+    }
+    if (descriptor.ignore) ++ignored;
+    formatter.on_listed_case(descriptor);
+    if (log != nullptr) log->write_listed(descriptor);
+  }
+  formatter.on_listing_end(tests, benchmarks, ignored);
+}
+
+void list_cases(const RunOptions& options, std::span<const CaseDescriptor> registry,
+                ReportFormatter& formatter) {
+  // The log is created (or truncated) before anything is listed.
+  std::optional<ResultLog> log;
+  if (options.logfile) log.emplace(*options.logfile);
+  list_cases(options, registry, formatter, log ? &*log : nullptr);
+}
+
+}  // namespace runner

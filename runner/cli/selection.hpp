@@ -1,0 +1,31 @@
+#pragma once
+/// Which registered cases a run takes, and the listing mode.
+
+#include <span>
+#include <vector>
+
+#include "runner/case.hpp"
+#include "runner/cli/options.hpp"
+#include "runner/report/report.hpp"
+
+namespace runner {
+
+class ResultLog;
+
+/// The cases the options select, in registry order, with their `ignore`
+/// flags adjusted to the ignored mode. With a shard part, only that part of
+/// them: every case the filters keep falls in exactly one part.
+std::vector<CaseDescriptor> select_cases(const RunOptions& options,
+                                         std::span<const CaseDescriptor> registry);
+
+/// Writes the listing of the selected cases through `formatter`, and a line
+/// per case to `log` when there is one. Throws `std::system_error` on an I/O error.
+void list_cases(const RunOptions& options, std::span<const CaseDescriptor> registry,
+                ReportFormatter& formatter, ResultLog* log);
+
+/// Lists as above, first creating or truncating the log named by
+/// `options.logfile` when there is one.
+void list_cases(const RunOptions& options, std::span<const CaseDescriptor> registry,
+                ReportFormatter& formatter);
+
+}  // namespace runner

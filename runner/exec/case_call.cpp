@@ -1,0 +1,147 @@
+#include "runner/exec/case_call.hpp"
+
+#include <cxxabi.h>  // abi::__cxa_current_exception_type, abi::__forced_unwind
+
+#include <chrono>
+#include <cstdlib>  // std::free
+#include <memory>
+#include <typeinfo>
+
+#include "runner/bench.hpp"
+#include "runner/check.hpp"
+#include "runner/exec/capture.hpp"
+#include "runner/exec/failure_text.hpp"
+
+namespace runner {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string did_not_fail_note(const CaseDescriptor& descriptor) {
+  std::string note = "test did not panic as expected";
+  if (!descriptor.source_path.empty()) {
+    note += " at " + std::string(descriptor.source_path) + ":" +
+            std::to_string(descriptor.start_line) + ":" + std::to_string(descriptor.start_col);
+  }
+  return note;
+}
+
+CaseVerdict judge_expected_text(std::string_view expected, const CallEnd& end) {
+  if (end.kind == CallEnd::Kind::failed_without_text) {
+    return FailedWithNote{"expected panic with string value,\n found non-string value: `" +
+                          debug_description(end.type_name) +
+                          "`\n     expected substring: " + debug_description(expected)};
+  }
+  if (end.message->find(expected) != std::string::npos) return Passed{};
+  return FailedWithNote{"panic did not contain expected string\n      panic message: " +
+                        debug_description(*end.message) +
+                        "\n expected substring: " + debug_description(expected)};
+}
+
+// The readable name of the exception being handled.
+std::string current_exception_type() {
+  const std::type_info* type = abi::__cxa_current_exception_type();
+  if (type == nullptr) return "unknown";
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> readable(
+      abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
+  return status == 0 && readable ? readable.get() : type->name();
+}
+
+// Calls `entry`, turning every way it can end into a `CallEnd`. A check that
+// failed has written its report already; other exceptions get theirs here.
+template <class Entry>
+CallEnd call_guarded(Entry&& entry) {
+  try {
+    const CaseOutcome outcome = entry();
+    if (outcome.passed) return CallEnd::completed();
+    return CallEnd::failure(outcome.message);
+  } catch (CheckFailure& failure) {
+    return CallEnd::failure(failure.shared_message());
+  } catch (abi::__forced_unwind&) {
+    throw;  // thread cancellation must go on unwinding
+  } catch (const std::exception& error) {
+    report_uncaught_failure(error.what());
+    return CallEnd::failure(error.what());
+  } catch (...) {
+    const std::string type = current_exception_type();
+    report_uncaught_failure("an exception of type " + type + " carrying no text");
+    return CallEnd::failure_without_text(type);
+  }
+}
+
+template <class Entry>
+CompletedCase run_guarded(const CaseDescriptor& descriptor, std::size_t position,
+                          const CaseCallSettings& settings, Entry&& entry) {
+  const CaseNameScope name(descriptor.name);
+  CaptureBuffer buffer;
+  std::optional<ThreadCapture> capture;
+  if (settings.capture) capture.emplace(buffer);
+  const auto start = Clock::now();
+  CallEnd end = call_guarded(entry);
+  std::optional<std::chrono::nanoseconds> duration;
+  if (settings.time_limits) duration = Clock::now() - start;
+  capture.reset();
+  CompletedCase completed;
+  completed.position = position;
+  completed.descriptor = &descriptor;
+  completed.verdict =
+      apply_time_limit(judge(descriptor, end), descriptor, duration, settings.time_limits);
+  completed.duration = duration;
+  end = {};  // lets the buffer take the failure text's storage rather than copy it
+  completed.output = buffer.take();
+  return completed;
+}
+
+}  // namespace
+
+CompletedCase call_case(const CaseDescriptor& descriptor, std::size_t position,
+                        const CaseCallSettings& settings) {
+  return run_guarded(descriptor, position, settings, [&] {
+    if (descriptor.run != nullptr) return descriptor.run();
+    Bencher bencher(Bencher::Mode::once);
+    descriptor.bench(bencher);
+    return CaseOutcome::pass();
+  });
+}
+
+CompletedCase call_bench(const CaseDescriptor& descriptor, std::size_t position,
+                         const CaseCallSettings& settings) {
+  Bencher bencher(Bencher::Mode::measure);
+  CompletedCase completed = run_guarded(descriptor, position, settings, [&] {
+    descriptor.bench(bencher);
+    return CaseOutcome::pass();
+  });
+  if (std::holds_alternative<Passed>(completed.verdict)) {
+    completed.verdict = Measured{bencher.samples().value_or(BenchSamples{})};
+  }
+  return completed;
+}
+
+CaseVerdict judge(const CaseDescriptor& descriptor, const CallEnd& end) {
+  const bool completed = end.kind == CallEnd::Kind::completed;
+  switch (descriptor.expected_failure.kind) {
+    case ExpectedFailureKind::none:
+      if (completed) return Passed{};
+      return Failed{};
+    case ExpectedFailureKind::any:
+      if (completed) return FailedWithNote{did_not_fail_note(descriptor)};
+      return Passed{};
+    case ExpectedFailureKind::containing:
+      if (completed) return FailedWithNote{did_not_fail_note(descriptor)};
+      return judge_expected_text(descriptor.expected_failure.text, end);
+  }
+  return Failed{};
+}
+
+CaseVerdict apply_time_limit(CaseVerdict verdict, const CaseDescriptor& descriptor,
+                             std::optional<std::chrono::nanoseconds> duration,
+                             const std::optional<TimeLimits>& limits) {
+  if (std::holds_alternative<Passed>(verdict) && duration && limits && limits->enforce &&
+      limits->is_critical(descriptor.test_type, *duration)) {
+    return FailedTimeLimit{};
+  }
+  return verdict;
+}
+
+}  // namespace runner

@@ -1,0 +1,90 @@
+#include "runner/exec/case_thread.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+namespace runner {
+namespace {
+
+constexpr std::size_t kStack = 2 * 1024 * 1024;
+
+CaseThread spawned(std::variant<CaseThread, std::error_code> result) {
+  if (auto* error = std::get_if<std::error_code>(&result)) {
+    ADD_FAILURE() << "spawn refused: " << error->message();
+    std::abort();
+  }
+  return std::move(std::get<CaseThread>(result));
+}
+
+TEST(CaseThread, CarriesTheCaseNameCutToFifteenBytesAndTheStackSize) {
+  std::string os_name;
+  std::size_t stack = 0;
+  CaseThread thread = spawned(CaseThread::spawn("golden_list_psyches_empty", 3 * 1024 * 1024, [&] {
+    char name[32] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    os_name = name;
+    pthread_attr_t attributes;
+    pthread_getattr_np(pthread_self(), &attributes);
+    pthread_attr_getstacksize(&attributes, &stack);
+    pthread_attr_destroy(&attributes);
+  }));
+  EXPECT_FALSE(thread.join());
+  EXPECT_EQ(os_name, "golden_list_psy");
+  EXPECT_GE(stack, std::size_t{3 * 1024 * 1024});
+}
+
+TEST(CaseThread, JoinTellsWhetherTheBodyEndedAbnormally) {
+  CaseThread normal = spawned(CaseThread::spawn("normal", kStack, [] {}));
+  CaseThread throwing = spawned(CaseThread::spawn("throwing", kStack, [] { throw 42; }));
+  EXPECT_FALSE(normal.join());
+  EXPECT_TRUE(throwing.join());
+}
+
+TEST(CaseThread, ARefusedThreadAnswersThePlatformError) {
+  std::atomic<bool> ran{false};
+  const auto refused = CaseThread::spawn(
+      "refused", kStack, [&] { ran = true; },
+      [](pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; });
+  ASSERT_TRUE(std::holds_alternative<std::error_code>(refused));
+  EXPECT_EQ(std::get<std::error_code>(refused).value(), EAGAIN);
+  EXPECT_FALSE(ran);
+}
+
+// A case thread made with the smallest setting still holds the runner's
+// frames and a case's own modest ones: a stack at the platform minimum
+// (16 KiB) would fault here.
+TEST(CaseStackSize, TheSmallestSettingStillLeavesRoomForACase) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer's frames need more than the smallest case stack";
+#endif
+  const std::size_t size = case_stack_size(one_setting("RUNNER_MIN_STACK", "1"));
+  std::atomic<int> sum{0};
+  CaseThread thread = spawned(CaseThread::spawn("small", size, [&] {
+    volatile char frame[32 * 1024];
+    for (std::size_t i = 0; i < sizeof frame; i += 512) frame[i] = 42;
+    sum = frame[sizeof frame - 512];
+  }));
+  EXPECT_FALSE(thread.join());
+  EXPECT_EQ(sum, 42);
+}
+
+TEST(CaseStackSize, ReadsTheSettingInBytesElseTwoMebibytes) {
+  struct Row {
+    const char* value;  // null: unset
+    std::size_t expected;
+  };
+  const Row rows[] = {{nullptr, kStack},        {"65536", 65536},     {"65537", 65537},
+                      {"65535", kMinCaseStack}, {"1", kMinCaseStack}, {"0", kMinCaseStack},
+                      {"lots", kStack},         {"", kStack},         {"-5", kStack}};
+  for (const Row& row : rows) {
+    const Settings settings = one_setting(
+        "RUNNER_MIN_STACK", row.value ? std::optional<std::string>(row.value) : std::nullopt);
+    EXPECT_EQ(case_stack_size(settings), row.expected) << (row.value ? row.value : "unset");
+  }
+}
+
+}  // namespace
+}  // namespace runner

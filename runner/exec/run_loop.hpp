@@ -1,0 +1,59 @@
+#pragma once
+/// Running the selected cases, second on a case's path after the runner's
+/// entry: selection, order, one case thread per running case
+/// (case_thread.hpp), the completed cases coming back on the result channel
+/// (result_channel.hpp), the tally (run_tally.hpp), and the run events the
+/// report reacts to (report/report.hpp).
+
+#include <chrono>
+#include <cstddef>
+#include <span>
+#include <stdexcept>
+
+#include "runner/cancellation.hpp"
+#include "runner/case.hpp"
+#include "runner/cli/options.hpp"
+#include "runner/exec/case_thread.hpp"
+#include "runner/exec/result_log.hpp"
+#include "runner/exec/slow_case_warnings.hpp"
+#include "runner/report/report.hpp"
+
+namespace runner {
+
+/// Stops the run with a message of its own on standard error, status 101.
+class RunStop : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct CaseRunSettings {
+  std::size_t worker_count = 1;              // cases that may run at once
+  std::size_t stack_size = 2 * 1024 * 1024;  // of each case thread
+  bool capture = true;                       // case threads print into their own buffers
+  ThreadCreate create_thread = pthread_create;
+  // How long a case runs before it is announced (several workers only).
+  std::chrono::steady_clock::duration warn_after = SlowCaseWarnings::kWarnAfter;
+  // Interrupts the run when cancelled: no further case starts, and the
+  // running ones get `interrupted_case_wait` to end.
+  Cancellation* cancellation = &run_cancellation();
+  std::chrono::steady_clock::duration interrupted_case_wait = std::chrono::seconds(10);
+};
+
+/// How the running of cases ended.
+struct CaseRunResult {
+  bool succeeded = false;             // the formatter's answer at run finish
+  bool threads_left_running = false;  // fail fast or an interruption left cases running
+  bool interrupted = false;           // the run was interrupted; no run finish was reported
+};
+
+/// Selects, orders and runs the cases of `registry` as `options` ask, drives
+/// `formatter` with the run events and writes the result log. Throws
+/// `RunStop` (a thread refused, the clock before 1970) and
+/// `std::system_error` (writing the report or the log; the running cases are
+/// then cancelled and given time to end first). When `settings.cancellation`
+/// is cancelled the run is interrupted: see `CaseRunSettings`.
+CaseRunResult run_cases(const RunOptions& options, std::span<const CaseDescriptor> registry,
+                        ReportFormatter& formatter, ResultLog* log,
+                        const CaseRunSettings& settings);
+
+}  // namespace runner

@@ -1,0 +1,516 @@
+#include "runner/exec/run_loop.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>  // gettid
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "runner/bench.hpp"
+#include "runner/cancellation.hpp"
+#include "runner/check.hpp"
+#include "runner/cli/shuffle.hpp"
+#include "runner/exec/capture.hpp"
+#include "runner/exec/failure_text.hpp"
+
+namespace runner {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string verdict_word(const CaseVerdict& verdict) {
+  if (std::holds_alternative<Passed>(verdict)) return "ok";
+  if (std::holds_alternative<Failed>(verdict)) return "failed";
+  if (const auto* noted = std::get_if<FailedWithNote>(&verdict)) return "failed: " + noted->note;
+  if (std::holds_alternative<Ignored>(verdict)) return "ignored";
+  if (std::holds_alternative<Measured>(verdict)) return "measured";
+  return "time limit";
+}
+
+// Writes every event as a line, and keeps the results and the final tally.
+class RecordingFormatter : public ReportFormatter {
+ public:
+  RecordingFormatter() : ReportFormatter(discarded_output()) {}
+  void on_run_start(std::size_t count, std::optional<std::uint64_t> seed) override {
+    events.push_back("run " + std::to_string(count) +
+                     (seed ? " seed " + std::to_string(*seed) : std::string()));
+  }
+  void on_case_start(const CaseDescriptor& descriptor) override {
+    events.push_back("start " + std::string(descriptor.name));
+  }
+  void on_case_timeout(const CaseDescriptor& descriptor) override {
+    events.push_back("timeout " + std::string(descriptor.name));
+    if (on_timeout) on_timeout();
+  }
+  void on_case_result(const CompletedCase& completed, const RunTally&) override {
+    events.push_back(std::string(completed.descriptor->name) + " " +
+                     verdict_word(completed.verdict));
+    results.push_back(completed);
+    if (on_result) on_result(completed);
+  }
+  bool on_run_finish(const RunTally& tally) override {
+    events.push_back("finish");
+    final_tally = tally;
+    // The descriptors live only as long as the run: keep their names.
+    for (const ReportedCase& failure : tally.failures) {
+      failure_names.emplace_back(failure.descriptor->name);
+    }
+    return tally.failed == 0;
+  }
+  void on_listed_case(const CaseDescriptor&) override {}
+  void on_listing_end(std::size_t, std::size_t, std::size_t) override {}
+
+  std::vector<std::string> events;
+  std::vector<CompletedCase> results;  // descriptors valid during the run only
+  RunTally final_tally;                // its descriptor pointers are not to be followed
+  std::vector<std::string> failure_names;
+  std::function<void(const CompletedCase&)> on_result;
+  std::function<void()> on_timeout;
+};
+
+// --- case bodies -----------------------------------------------------------
+
+std::atomic<int> g_runs{0};
+std::atomic<long> g_runner_tid{0};
+std::atomic<bool> g_ran_elsewhere{false};
+std::atomic<bool> g_release{false};
+std::atomic<bool> g_fast_reported{false};
+
+CaseOutcome passing() {
+  ++g_runs;
+  return CaseOutcome::pass();
+}
+CaseOutcome printing() {
+  std::cout << "to cout\n";
+  std::printf("to printf\n");
+  return CaseOutcome::pass();
+}
+void failing_check_body() {
+  std::printf("before the check\n");
+  check(false, "the widget broke");
+}
+CaseOutcome failing_outcome() {
+  return CaseOutcome::fail("returned a failure");
+}
+CaseOutcome throwing() {
+  throw std::runtime_error("went wrong");
+}
+CaseOutcome on_which_thread() {
+  if (static_cast<long>(::gettid()) != g_runner_tid.load()) g_ran_elsewhere = true;
+  return CaseOutcome::pass();
+}
+// Finishes only after the fast case's result has been reported.
+CaseOutcome slow() {
+  while (!g_fast_reported) std::this_thread::sleep_for(1ms);
+  return CaseOutcome::pass();
+}
+CaseOutcome blocked() {
+  while (!g_release) std::this_thread::sleep_for(1ms);
+  return CaseOutcome::pass();
+}
+// The run's cancellation in the interruption tests.
+Cancellation* g_cancellation = nullptr;
+std::atomic<bool> g_waiter_ended{false};
+// Interrupts the run, as a signal would, and passes.
+CaseOutcome interrupting() {
+  g_cancellation->cancel();
+  return CaseOutcome::pass();
+}
+// Waits on the outside until the run is interrupted, as a run of a tool does.
+CaseOutcome waiting_for_interruption() {
+  while (!g_cancellation->cancelled()) std::this_thread::sleep_for(1ms);
+  g_waiter_ended = true;
+  return CaseOutcome::fail("interrupted");
+}
+void counting_bench(Bencher& bencher) {
+  ++g_runs;
+  bencher.iter([] { return 1 + 1; });
+}
+
+CaseDescriptor make(std::string_view name, CaseEntry run) {
+  CaseDescriptor descriptor;
+  descriptor.name = name;
+  descriptor.run = run;
+  return descriptor;
+}
+
+CaseDescriptor make_bench(std::string_view name, BenchEntry bench) {
+  CaseDescriptor descriptor;
+  descriptor.name = name;
+  descriptor.bench = bench;
+  return descriptor;
+}
+
+const CaseEntry kFailingCheck = &detail::run_body<&failing_check_body>;
+
+CaseRunSettings with_workers(std::size_t count) {
+  CaseRunSettings settings;
+  settings.worker_count = count;
+  return settings;
+}
+
+class CaseRunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_runs = 0;
+    g_ran_elsewhere = false;
+    g_release = false;
+    g_fast_reported = false;
+    detail::first_failure_flag() = true;
+  }
+
+  CaseRunResult run(const std::vector<CaseDescriptor>& registry,
+                    const CaseRunSettings& settings = with_workers(1), ResultLog* log = nullptr) {
+    CaptureInstallation capture;
+    return run_cases(options, registry, formatter, log, settings);
+  }
+
+  RunOptions options;
+  RecordingFormatter formatter;
+};
+
+// --- tests ----------------------------------------------------------------
+
+TEST_F(CaseRunnerTest, OneWorkerStartsAndReportsEachCaseInTurn) {
+  const std::vector<CaseDescriptor> registry = {
+      make("a_pass", &passing), make("b_fail", kFailingCheck), make("c_outcome", &failing_outcome),
+      make("d_throw", &throwing)};
+  const CaseRunResult result = run(registry);
+  EXPECT_FALSE(result.succeeded);
+  EXPECT_FALSE(result.threads_left_running);
+  EXPECT_EQ(formatter.events,
+            (std::vector<std::string>{"run 4", "start a_pass", "a_pass ok", "start b_fail",
+                                      "b_fail failed", "start c_outcome", "c_outcome failed",
+                                      "start d_throw", "d_throw failed", "finish"}));
+  const RunTally& tally = formatter.final_tally;
+  EXPECT_EQ(tally.total, 4u);
+  EXPECT_EQ(tally.passed, 1u);
+  EXPECT_EQ(tally.failed, 3u);
+  ASSERT_EQ(tally.failures.size(), 3u);
+  EXPECT_EQ(formatter.failure_names, (std::vector<std::string>{"b_fail", "c_outcome", "d_throw"}));
+  EXPECT_EQ(tally.failures[1].output, "");  // a returned failure prints nothing
+}
+
+TEST_F(CaseRunnerTest, AFailedCheckLeavesItsReportInTheCaseOutputWithTheNoteOnlyOnce) {
+  const std::vector<CaseDescriptor> registry = {make("first", kFailingCheck),
+                                                make("second", kFailingCheck)};
+  run(registry);
+  ASSERT_EQ(formatter.results.size(), 2u);
+  const std::string& first = formatter.results[0].output;
+  const std::string& second = formatter.results[1].output;
+  const std::string note =
+      "note: run with `RUNNER_BACKTRACE=1` environment variable to display a backtrace\n";
+  EXPECT_EQ(first.rfind("before the check\n\nthread 'first' (", 0), 0u) << first;
+  EXPECT_NE(first.find(") panicked at runner/exec/run_loop_test.cpp:"), std::string::npos) << first;
+  EXPECT_TRUE(first.ends_with(":\nthe widget broke\n" + note)) << first;
+  EXPECT_TRUE(second.ends_with(":\nthe widget broke\n")) << second;
+  EXPECT_NE(second.find("thread 'second' ("), std::string::npos) << second;
+}
+
+TEST_F(CaseRunnerTest, AnExceptionOfAnotherKindFailsTheCaseWithAReport) {
+  run({make("thrower", &throwing)});
+  ASSERT_EQ(formatter.results.size(), 1u);
+  EXPECT_NE(formatter.results[0].output.find("thread 'thrower' ("), std::string::npos);
+  EXPECT_NE(formatter.results[0].output.find("went wrong\n"), std::string::npos);
+}
+
+TEST_F(CaseRunnerTest, CapturedOutputComesBackWithTheResult) {
+  options.show_output = true;
+  run({make("printer", &printing)});
+  ASSERT_EQ(formatter.final_tally.successes.size(), 1u);
+  EXPECT_EQ(formatter.final_tally.successes[0].output, "to cout\nto printf\n");
+}
+
+TEST_F(CaseRunnerTest, SeveralWorkersReportInOrderOfCompletion) {
+  formatter.on_result = [](const CompletedCase& completed) {
+    if (completed.descriptor->name == "fast") g_fast_reported = true;
+  };
+  const std::vector<CaseDescriptor> registry = {make("a_slow", &slow), make("fast", &passing)};
+  EXPECT_TRUE(run(registry, with_workers(2)).succeeded);
+  EXPECT_EQ(formatter.events, (std::vector<std::string>{"run 2", "start a_slow", "start fast",
+                                                        "fast ok", "a_slow ok", "finish"}));
+}
+
+TEST_F(CaseRunnerTest, ACaseStillRunningAtItsDeadlineIsAnnouncedOnce) {
+  // The blocked case ends only once it has been announced; the quick one
+  // ends long before its deadline and is never announced.
+  formatter.on_timeout = [] { g_release = true; };
+  CaseRunSettings settings = with_workers(2);
+  settings.warn_after = 1s;
+  run({make("a_blocked", &blocked), make("b_fast", &passing)}, settings);
+  EXPECT_EQ(formatter.events,
+            (std::vector<std::string>{"run 2", "start a_blocked", "start b_fast", "b_fast ok",
+                                      "timeout a_blocked", "a_blocked ok", "finish"}));
+
+  // With one worker no case is ever announced, however long it runs.
+  formatter = RecordingFormatter{};
+  g_release = false;
+  settings.worker_count = 1;
+  settings.warn_after = 1ms;
+  std::thread releaser([] {
+    std::this_thread::sleep_for(50ms);
+    g_release = true;
+  });
+  run({make("a_blocked", &blocked)}, settings);
+  releaser.join();
+  EXPECT_EQ(formatter.events,
+            (std::vector<std::string>{"run 1", "start a_blocked", "a_blocked ok", "finish"}));
+}
+
+TEST_F(CaseRunnerTest, EveryCaseRunsOnceWithManyWorkers) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("case_" + std::to_string(100 + i));
+  std::vector<CaseDescriptor> registry;
+  for (const std::string& name : names) registry.push_back(make(name, &passing));
+  EXPECT_TRUE(run(registry, with_workers(4)).succeeded);
+  EXPECT_EQ(g_runs, 40);
+  EXPECT_EQ(formatter.final_tally.passed, 40u);
+}
+
+TEST_F(CaseRunnerTest, SkippedCasesAreIgnoredWithoutRunning) {
+  CaseDescriptor ignored = make("skipped", &passing);
+  ignored.ignore = true;
+  for (std::size_t workers : {1u, 3u}) {
+    formatter = RecordingFormatter{};
+    g_runs = 0;
+    run({ignored, make("runs", &passing)}, with_workers(workers));
+    EXPECT_EQ(g_runs, 1) << workers;
+    EXPECT_EQ(formatter.final_tally.ignored, 1u) << workers;
+    EXPECT_EQ(formatter.final_tally.passed, 1u) << workers;
+  }
+  // Benchmarks asked for alone: every case is ignored.
+  formatter = RecordingFormatter{};
+  g_runs = 0;
+  options.run_cases = false;
+  options.run_benchmarks = true;
+  EXPECT_TRUE(run({make("a", &passing), make("b", &passing)}).succeeded);
+  EXPECT_EQ(g_runs, 0);
+  EXPECT_EQ(formatter.final_tally.ignored, 2u);
+}
+
+TEST_F(CaseRunnerTest, FailFastStopsAfterTheFirstFailure) {
+  options.fail_fast = true;
+  const CaseRunResult one = run({make("a_fail", &failing_outcome), make("b_pass", &passing)});
+  EXPECT_FALSE(one.succeeded);
+  EXPECT_EQ(formatter.events,
+            (std::vector<std::string>{"run 2", "start a_fail", "a_fail failed", "finish"}));
+  EXPECT_EQ(g_runs, 0);
+
+  // With several workers a case still running is neither waited for nor reported.
+  formatter = RecordingFormatter{};
+  const CaseRunResult several =
+      run({make("a_blocked", &blocked), make("b_fail", &failing_outcome)}, with_workers(2));
+  EXPECT_TRUE(several.threads_left_running);
+  EXPECT_EQ(formatter.events, (std::vector<std::string>{"run 2", "start a_blocked", "start b_fail",
+                                                        "b_fail failed", "finish"}));
+  EXPECT_EQ(formatter.final_tally.failed, 1u);
+  g_release = true;  // the abandoned case may end now
+}
+
+// An interrupted run starts no further case, reports no result that comes
+// after the interruption and no run finish, and lets the running cases end.
+TEST_F(CaseRunnerTest, AnInterruptedRunStartsNothingMoreAndLetsTheRunningCasesEnd) {
+  struct Row {
+    std::size_t workers;
+    std::vector<CaseDescriptor> registry;
+    std::vector<std::string> events;
+  };
+  const Row rows[] = {
+      {1,
+       {make("a_pass", &passing), make("b_interrupt", &interrupting), make("c_pass", &passing)},
+       {"run 3", "start a_pass", "a_pass ok", "start b_interrupt"}},
+      {2,
+       {make("a_wait", &waiting_for_interruption), make("b_interrupt", &interrupting),
+        make("c_pass", &passing)},
+       {"run 3", "start a_wait", "start b_interrupt"}},
+  };
+  for (const Row& row : rows) {
+    Cancellation cancellation;
+    g_cancellation = &cancellation;
+    g_runs = 0;
+    formatter = RecordingFormatter{};
+    CaseRunSettings settings = with_workers(row.workers);
+    settings.cancellation = &cancellation;
+    const CaseRunResult result = run(row.registry, settings);
+    EXPECT_TRUE(result.interrupted) << row.workers;
+    EXPECT_FALSE(result.threads_left_running) << row.workers;
+    EXPECT_EQ(formatter.events, row.events) << row.workers;
+    EXPECT_EQ(g_runs, row.workers == 1 ? 1 : 0);  // c_pass never ran
+  }
+}
+
+// A report that can no longer be written interrupts the run the same way
+// before the write error stops it.
+TEST_F(CaseRunnerTest, AReportWriteErrorCancelsTheRunningCasesAndWaitsForThem) {
+  Cancellation cancellation;
+  g_cancellation = &cancellation;
+  g_waiter_ended = false;
+  CaseRunSettings settings = with_workers(2);
+  settings.cancellation = &cancellation;
+  formatter.on_result = [](const CompletedCase&) {
+    throw std::system_error(EPIPE, std::system_category());
+  };
+  EXPECT_THROW(run({make("a_wait", &waiting_for_interruption), make("b_pass", &passing)}, settings),
+               std::system_error);
+  EXPECT_TRUE(cancellation.cancelled());
+  EXPECT_TRUE(g_waiter_ended);  // it ended before the error left the run
+}
+
+TEST_F(CaseRunnerTest, AtTheThreadLimitCasesRunOnTheRunnerThread) {
+  g_runner_tid = static_cast<long>(::gettid());
+  CaseRunSettings settings = with_workers(2);
+  settings.create_thread = [](pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) {
+    return EAGAIN;
+  };
+  const std::vector<CaseDescriptor> registry = {make("here_a", &on_which_thread),
+                                                make("here_b", kFailingCheck)};
+  run(registry, settings);
+  EXPECT_FALSE(g_ran_elsewhere);
+  ASSERT_EQ(formatter.results.size(), 2u);
+  EXPECT_EQ(verdict_word(formatter.results[0].verdict), "ok");
+  // Still captured, and named after the case.
+  EXPECT_NE(formatter.results[1].output.find("thread 'here_b' ("), std::string::npos);
+}
+
+TEST_F(CaseRunnerTest, AnyOtherThreadRefusalStopsTheRun) {
+  CaseRunSettings settings;
+  settings.create_thread = [](pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) {
+    return EPERM;
+  };
+  try {
+    run({make("never", &passing)}, settings);
+    FAIL() << "the run went on";
+  } catch (const RunStop& stop) {
+    EXPECT_STREQ(stop.what(),
+                 "failed to spawn thread to run test: Operation not permitted (os error 1)");
+  }
+  EXPECT_EQ(g_runs, 0);
+}
+
+// Starts the thread as usual but makes it look as if it ended abnormally
+// after its body (which sends the result) returned.
+int create_ending_abnormally(pthread_t* thread, const pthread_attr_t* attributes,
+                             void* (*start)(void*), void* argument) {
+  struct Wrapped {
+    void* (*start)(void*);
+    void* argument;
+  };
+  auto* wrapped = new Wrapped{start, argument};
+  return pthread_create(
+      thread, attributes,
+      [](void* raw) -> void* {
+        std::unique_ptr<Wrapped> w(static_cast<Wrapped*>(raw));
+        w->start(w->argument);
+        static char marker;
+        return &marker;
+      },
+      wrapped);
+}
+
+TEST_F(CaseRunnerTest, AThreadEndingAbnormallyAfterSendingAPassFailsWithANote) {
+  CaseRunSettings settings = with_workers(1);
+  settings.create_thread = create_ending_abnormally;
+  run({make("a_pass", &passing), make("b_fail", &failing_outcome)}, settings);
+  EXPECT_EQ(formatter.events[2], "a_pass failed: panicked after reporting success");
+  EXPECT_EQ(formatter.events[4], "b_fail failed");  // a failure keeps its verdict
+  ASSERT_EQ(formatter.final_tally.failures.size(), 2u);
+  EXPECT_EQ(formatter.final_tally.failures[0].output, "note: panicked after reporting success");
+}
+
+TEST_F(CaseRunnerTest, ASeedStartsTheCasesInTheShuffledOrder) {
+  std::vector<CaseDescriptor> registry;
+  std::vector<std::string_view> names = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot"};
+  for (std::string_view name : names) registry.push_back(make(name, &passing));
+  options.shuffle_seed = 12345;
+  run(registry);
+  std::vector<std::string> expected = {"run 6 seed 12345"};
+  for (std::size_t index : shuffled_order(names, 12345)) {
+    expected.push_back("start " + std::string(names[index]));
+    expected.push_back(std::string(names[index]) + " ok");
+  }
+  expected.push_back("finish");
+  EXPECT_EQ(formatter.events, expected);
+  // The shuffled order is not the registry order for this seed.
+  EXPECT_NE(formatter.events[1], "start alpha");
+}
+
+TEST_F(CaseRunnerTest, ShuffleWithoutASeedTakesOneFromTheClock) {
+  options.shuffle = true;
+  const auto before = std::chrono::system_clock::now().time_since_epoch();
+  run({make("only", &passing)});
+  const auto after = std::chrono::system_clock::now().time_since_epoch();
+  ASSERT_EQ(formatter.events[0].rfind("run 1 seed ", 0), 0u);
+  const std::uint64_t seed = std::stoull(formatter.events[0].substr(11));
+  EXPECT_GE(seed, static_cast<std::uint64_t>(std::chrono::nanoseconds(before).count()));
+  EXPECT_LE(seed, static_cast<std::uint64_t>(std::chrono::nanoseconds(after).count()));
+}
+
+TEST_F(CaseRunnerTest, TheLogLineIsWrittenBeforeTheFormatterReports) {
+  char path[] = "/tmp/run_loop_logXXXXXX";
+  ::close(::mkstemp(path));
+  std::vector<std::string> seen_in_log;
+  formatter.on_result = [&](const CompletedCase&) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    seen_in_log.push_back(text.str());
+  };
+  {
+    ResultLog log(path);
+    run({make("a_pass", &passing), make("b_fail", &failing_outcome)}, with_workers(1), &log);
+  }
+  ::unlink(path);
+  EXPECT_EQ(seen_in_log, (std::vector<std::string>{"ok a_pass\n", "ok a_pass\nfailed b_fail\n"}));
+}
+
+TEST_F(CaseRunnerTest, BenchmarksRunAfterTheCasesInBenchmarkModeElseAsPlainCases) {
+  const std::vector<CaseDescriptor> registry = {make_bench("a_bench", &counting_bench),
+                                                make("b_case", &passing)};
+  run(registry);
+  EXPECT_EQ(formatter.events, (std::vector<std::string>{"run 2", "start a_bench", "a_bench ok",
+                                                        "start b_case", "b_case ok", "finish"}));
+  EXPECT_EQ(g_runs, 2);  // the benchmark's body once, the case once
+
+  formatter = RecordingFormatter{};
+  options.run_benchmarks = true;
+  run(registry, with_workers(2));
+  EXPECT_EQ(formatter.events,
+            (std::vector<std::string>{"run 2", "start b_case", "b_case ok", "start a_bench",
+                                      "a_bench measured", "finish"}));
+  EXPECT_EQ(formatter.final_tally.measured, 1u);
+  const auto& measured = std::get<Measured>(formatter.results[1].verdict);
+  EXPECT_GE(measured.samples.median_ns, 0.0);
+  EXPECT_GE(measured.samples.sum_ns, measured.samples.median_ns);
+}
+
+TEST_F(CaseRunnerTest, EnforcedTimeLimitsFailACriticalCase) {
+  CaseDescriptor quick = make("quick", &passing);
+  quick.test_type = TestType::unit;
+  TimeLimits limits;
+  limits.unit = {0ms, 0ms};  // every duration is critical
+  limits.enforce = true;
+  options.time_limits = limits;
+  run({quick});
+  ASSERT_EQ(formatter.results.size(), 1u);
+  EXPECT_EQ(verdict_word(formatter.results[0].verdict), "time limit");
+  EXPECT_TRUE(formatter.results[0].duration.has_value());
+  EXPECT_EQ(formatter.final_tally.time_limit_failures.size(), 1u);
+  EXPECT_EQ(formatter.final_tally.failed, 1u);
+}
+
+TEST_F(CaseRunnerTest, SelectionCountsTheFilteredOut) {
+  options.filters = {"keep"};
+  run({make("keep_me", &passing), make("drop_me", &passing), make("keep_too", &passing)});
+  EXPECT_EQ(formatter.events.front(), "run 2");
+  EXPECT_EQ(formatter.final_tally.filtered_out, 1u);
+  EXPECT_EQ(formatter.final_tally.total, 2u);
+}
+
+}  // namespace
+}  // namespace runner
