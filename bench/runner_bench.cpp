@@ -14,8 +14,8 @@
 
 #include "runner/case.hpp"
 #include "runner/cli/options.hpp"
+#include "runner/exec/console_run.hpp"
 #include "runner/report/terminal.hpp"
-#include "runner/runner_main.hpp"
 
 namespace {
 

@@ -1,0 +1,99 @@
+#include "runner/exec/console_run.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <variant>
+
+#include "runner/cli/parallelism.hpp"
+#include "runner/exec/capture.hpp"
+#include "runner/exec/result_log.hpp"
+#include "runner/exec/run_loop.hpp"
+#include "runner/report/file_output.hpp"
+#include "runner/report/junit_report.hpp"
+#include "runner/report/report_tee.hpp"
+#include "runner/report/terminal.hpp"
+
+namespace runner {
+namespace {
+
+std::size_t worker_count(const RunOptions& options) {
+  if (options.worker_threads) return *options.worker_threads;
+  auto count = default_worker_count(process_settings());
+  if (auto* message = std::get_if<std::string>(&count)) throw RunStop(*message);
+  return std::get<std::size_t>(count);
+}
+
+// The width benchmark names are padded to.
+std::size_t name_width(std::span<const CaseDescriptor> registry) {
+  std::size_t width = 0;
+  for (const CaseDescriptor& descriptor : registry) {
+    if (descriptor.is_benchmark()) width = std::max(width, descriptor.name.size());
+  }
+  return width;
+}
+
+}  // namespace
+
+bool use_color(const RunOptions& options) {
+  switch (options.color) {
+    case ColorChoice::always:
+      return true;
+    case ColorChoice::never:
+      return false;
+    case ColorChoice::auto_detect:
+      break;
+  }
+  return !options.no_capture && stdout_is_terminal();
+}
+
+ReportConfig report_config(const RunOptions& options, std::span<const CaseDescriptor> registry,
+                           bool use_color, std::size_t parallel_cases) {
+  return {.format = options.format,
+          .use_color = use_color,
+          .several_workers = parallel_cases > 1,
+          .name_width = name_width(registry),
+          .show_output = options.show_output,
+          .time_limits = options.time_limits};
+}
+
+RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor> registry,
+                      ReportOutput& output, const std::optional<std::string>& junit_file) {
+  CaseRunSettings settings;
+  settings.worker_count = worker_count(options);
+  settings.stack_size = case_stack_size(process_settings());
+  settings.capture = !options.no_capture;
+  const ReportConfig config =
+      report_config(options, registry, use_color(options), settings.worker_count);
+  const auto console = make_formatter(config, output);
+  ReportFormatter* formatter = console.get();
+  // Opened before any case runs, so a path that cannot be written stops the
+  // run before it starts.
+  std::optional<FileOutput> junit_output;
+  std::optional<JunitReport> junit;
+  std::optional<ReportTee> both;
+  if (junit_file) {
+    junit_output.emplace(*junit_file);
+    ReportConfig junit_config = config;
+    junit_config.format = ReportFormat::junit;
+    junit_config.use_color = false;
+    junit.emplace(*junit_output, junit_config);
+    formatter = &both.emplace(*console, *junit);
+  }
+  std::optional<ResultLog> log;
+  if (options.logfile) log.emplace(*options.logfile);
+  std::optional<CaptureInstallation> capture;
+  if (settings.capture) capture.emplace();
+  try {
+    const CaseRunResult result =
+        run_cases(options, registry, *formatter, log ? &*log : nullptr, settings);
+    if (result.threads_left_running && capture) capture->keep_installed();
+    if (junit_output) junit_output->close();
+    return {result.succeeded, result.threads_left_running, result.interrupted};
+  } catch (...) {
+    // Case threads may still be printing; the process is about to end.
+    if (capture) capture->keep_installed();
+    throw;
+  }
+}
+
+}  // namespace runner

@@ -1,0 +1,44 @@
+#pragma once
+/// The console run: the report, the result log, the capture and the cases of
+/// one run of the registry, from checked options to how the run ended. The
+/// entry (runner/runner_main.hpp) calls it once the command line is parsed.
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "runner/case.hpp"
+#include "runner/cli/options.hpp"
+#include "runner/report/report.hpp"
+
+namespace runner {
+
+/// How a console run ended.
+struct RunStatus {
+  bool succeeded = false;             // no case failed
+  bool threads_left_running = false;  // fail fast left case threads running
+  bool interrupted = false;           // a signal or a cancellation ended the run early
+};
+
+/// Whether the console report colours: as `--color` asks, or, left to
+/// itself, when the output is not captured and standard output is a terminal.
+bool use_color(const RunOptions& options);
+
+/// What the report of a run of `registry` with `options` is told: the
+/// options' format, output and time limits, whether it colours, and whether
+/// results arrive out of start order (`parallel_cases` above one).
+ReportConfig report_config(const RunOptions& options, std::span<const CaseDescriptor> registry,
+                           bool use_color, std::size_t parallel_cases);
+
+/// The console run of `registry` with `options`, its report written to
+/// `output`: worker count, colour, formatter, result log, capture, cases.
+/// With `junit_file`, the JUnit document of the run is also written there,
+/// whatever the console's format. Throws `RunStop`
+/// (runner/exec/run_loop.hpp) for the stops with a message of their own, and
+/// `std::system_error` for I/O errors of the report, the log or the file.
+RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor> registry,
+                      ReportOutput& output,
+                      const std::optional<std::string>& junit_file = std::nullopt);
+
+}  // namespace runner
