@@ -8,9 +8,15 @@
 #include <type_traits>
 #include <vector>
 
-#include "runner/exec/completed_case.hpp"
-
 namespace runner {
+
+/// A benchmark's per-iteration figures.
+struct BenchSamples {
+  double median_ns = 0;       // median of the per-iteration nanoseconds
+  double deviation_ns = 0;    // their maximum minus their minimum
+  double sum_ns = 0;          // their sum
+  double mib_per_second = 0;  // 0 when the benchmark gave no byte count
+};
 
 /// Keeps the compiler from dropping a computation whose result is unused.
 template <class T>

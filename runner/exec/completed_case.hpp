@@ -7,17 +7,10 @@
 #include <string>
 #include <variant>
 
+#include "runner/bench.hpp"  // BenchSamples
 #include "runner/case.hpp"
 
 namespace runner {
-
-/// A benchmark's per-iteration figures.
-struct BenchSamples {
-  double median_ns = 0;       // median of the per-iteration nanoseconds
-  double deviation_ns = 0;    // their maximum minus their minimum
-  double sum_ns = 0;          // their sum
-  double mib_per_second = 0;  // 0 when the benchmark gave no byte count
-};
 
 struct Passed {};
 struct Failed {};

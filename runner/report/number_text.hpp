@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-#include "runner/exec/completed_case.hpp"
+#include "runner/bench.hpp"  // BenchSamples
 
 namespace runner {
 
