@@ -7,6 +7,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "test_support/file_size_limit.hpp"
+
 namespace runner {
 namespace {
 
@@ -95,14 +97,14 @@ TEST_F(ResultLogFileTest, ReportsAFileThatCannotBeCreated) {
   }
 }
 
-TEST(ResultLogTest, ReportsAWriteThatFails) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill";
-  ResultLog log("/dev/full");
+TEST_F(ResultLogFileTest, ReportsAWriteThatFails) {
+  ResultLog log((directory_ / "results.log").string());
+  const test_support::FileSizeLimit no_room(0);
   try {
     log.write_result(CompletedCase{0, &kCase, Passed{}, std::nullopt, ""});
-    FAIL() << "a write to a full device went unnoticed";
+    FAIL() << "a write past the file size limit went unnoticed";
   } catch (const std::system_error& error) {
-    EXPECT_EQ(error.code(), std::error_code(ENOSPC, std::system_category()));
+    EXPECT_EQ(error.code(), std::error_code(EFBIG, std::system_category()));
   }
 }
 

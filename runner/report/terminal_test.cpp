@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "test_support/file_size_limit.hpp"
+
 namespace runner {
 namespace {
 
@@ -44,14 +46,15 @@ TEST(ConsoleOutput, WritesEachPieceThrough) {
 }
 
 TEST(ConsoleOutput, AFailedWriteThrows) {
-  File full(std::fopen("/dev/full", "w"));
-  if (!full) GTEST_SKIP() << "no /dev/full";
-  ConsoleOutput output(full.get());
+  File file(std::tmpfile());
+  ASSERT_TRUE(file);
+  ConsoleOutput output(file.get());
+  const test_support::FileSizeLimit no_room(0);
   try {
     output.write("text");
     FAIL() << "the write should have failed";
   } catch (const std::system_error& error) {
-    EXPECT_EQ(error.code(), std::errc::no_space_on_device);
+    EXPECT_EQ(error.code(), std::errc::file_too_large);
   }
 }
 
