@@ -24,30 +24,103 @@ struct SettingSpec {
 
 // clang-format off
 // Command-line fallbacks, read while the options are checked (cli/options.cpp).
-inline constexpr SettingSpec kUnstableSetting{"RUNNER_UNSTABLE", "present with any value: `-Z unstable-options` is accepted", "not valid UTF-8: as unset, so -Z is refused"};
-inline constexpr SettingSpec kNoCaptureSetting{"RUNNER_NOCAPTURE", "without a capture flag, present and not \"0\" (even empty): case output is not captured", "not valid UTF-8: as unset, output is captured"};
-inline constexpr SettingSpec kShuffleSetting{"RUNNER_SHUFFLE", "with unstable options and no --shuffle, present and not \"0\": the cases run shuffled", "not valid UTF-8: as unset"};
-inline constexpr SettingSpec kShuffleSeedSetting{"RUNNER_SHUFFLE_SEED", "with unstable options and no --shuffle-seed: the shuffle seed, an unsigned 64-bit number", "not a number: the run stops with status 101; not valid UTF-8: as unset"};
-inline constexpr SettingSpec kTimeUnitSetting{"RUNNER_TIME_UNIT", "with --report-time or --ensure-time: `WARN,CRITICAL` milliseconds for unit tests", "malformed: the run stops with status 101; not valid UTF-8: the defaults"};
-inline constexpr SettingSpec kTimeIntegrationSetting{"RUNNER_TIME_INTEGRATION", "the same for integration tests", "as RUNNER_TIME_UNIT"};
-inline constexpr SettingSpec kTimeDocSetting{"RUNNER_TIME_DOC", "the same for documentation examples", "as RUNNER_TIME_UNIT"};
+inline constexpr SettingSpec kUnstableSetting{
+    .name = "RUNNER_UNSTABLE",
+    .meaning = "present with any value: `-Z unstable-options` is accepted",
+    .when_bad = "not valid UTF-8: as unset, so -Z is refused"};
+inline constexpr SettingSpec kNoCaptureSetting{
+    .name = "RUNNER_NOCAPTURE",
+    .meaning = "without a capture flag, present and not \"0\" (even empty): case output is not captured",
+    .when_bad = "not valid UTF-8: as unset, output is captured"};
+inline constexpr SettingSpec kShuffleSetting{
+    .name = "RUNNER_SHUFFLE",
+    .meaning = "with unstable options and no --shuffle, present and not \"0\": the cases run shuffled",
+    .when_bad = "not valid UTF-8: as unset"};
+inline constexpr SettingSpec kShuffleSeedSetting{
+    .name = "RUNNER_SHUFFLE_SEED",
+    .meaning = "with unstable options and no --shuffle-seed: the shuffle seed, an unsigned 64-bit number",
+    .when_bad = "not a number: the run stops with status 101; not valid UTF-8: as unset"};
+inline constexpr SettingSpec kTimeUnitSetting{
+    .name = "RUNNER_TIME_UNIT",
+    .meaning = "with --report-time or --ensure-time: `WARN,CRITICAL` milliseconds for unit tests",
+    .when_bad = "malformed: the run stops with status 101; not valid UTF-8: the defaults"};
+inline constexpr SettingSpec kTimeIntegrationSetting{
+    .name = "RUNNER_TIME_INTEGRATION",
+    .meaning = "the same for integration tests",
+    .when_bad = "as RUNNER_TIME_UNIT"};
+inline constexpr SettingSpec kTimeDocSetting{
+    .name = "RUNNER_TIME_DOC",
+    .meaning = "the same for documentation examples",
+    .when_bad = "as RUNNER_TIME_UNIT"};
 // The run itself.
-inline constexpr SettingSpec kWorkerCountSetting{"RUNNER_THREADS", "without --test-threads: how many cases run at once (default: the processor count)", "not a whole number of at least 1, or not valid UTF-8: the run stops with status 101"};
-inline constexpr SettingSpec kBacktraceSetting{"RUNNER_BACKTRACE", "present and not \"0\": a failure report ends with a backtrace instead of the one-time note", "not valid UTF-8: as unset"};
-inline constexpr SettingSpec kMinStackSetting{"RUNNER_MIN_STACK", "stack size of case threads in bytes (default 2 MiB; at least 64 KiB, a smaller value gives 64 KiB)", "not a whole number, or not valid UTF-8: the default"};
+inline constexpr SettingSpec kWorkerCountSetting{
+    .name = "RUNNER_THREADS",
+    .meaning = "without --test-threads: how many cases run at once (default: the processor count)",
+    .when_bad = "not a whole number of at least 1, or not valid UTF-8: the run stops with status 101"};
+inline constexpr SettingSpec kBacktraceSetting{
+    .name = "RUNNER_BACKTRACE",
+    .meaning = "present and not \"0\": a failure report ends with a backtrace instead of the one-time note",
+    .when_bad = "not valid UTF-8: as unset"};
+inline constexpr SettingSpec kMinStackSetting{
+    .name = "RUNNER_MIN_STACK",
+    .meaning = "stack size of case threads in bytes (default 2 MiB; at least 64 KiB, a smaller value gives 64 KiB)",
+    .when_bad = "not a whole number, or not valid UTF-8: the default"};
 // A test driver such as Bazel (cli/test_protocol.cpp); none changes the command line.
-inline constexpr SettingSpec kTotalShardsSetting{"TEST_TOTAL_SHARDS", "with TEST_SHARD_INDEX: the selected cases are split into this many shards (the cases at positions index, index + total, ... of the selection), and only one runs", "not a whole number of at least 1, set without TEST_SHARD_INDEX, or not valid UTF-8: the run stops with status 101"};
-inline constexpr SettingSpec kShardIndexSetting{"TEST_SHARD_INDEX", "with TEST_TOTAL_SHARDS: the shard to run, counted from 0", "not a whole number below TEST_TOTAL_SHARDS, set without it, or not valid UTF-8: the run stops with status 101"};
-inline constexpr SettingSpec kShardStatusFileSetting{"TEST_SHARD_STATUS_FILE", "with a shard: a file touched before any case runs, saying the runner shards", "empty or not valid UTF-8: the run stops with status 101; a file that cannot be made: an I/O error, status 101"};
-inline constexpr SettingSpec kXmlOutputFileSetting{"XML_OUTPUT_FILE", "a file the run's JUnit report is written to (what `--format junit` prints), whatever the console's format", "empty or not valid UTF-8: the run stops with status 101; a file that cannot be written: an I/O error before any case, status 101"};
-inline constexpr SettingSpec kPrematureExitFileSetting{"TEST_PREMATURE_EXIT_FILE", "a file made before any case runs and removed when the runner ends normally, so a crash or an exit from inside a case leaves it", "empty or not valid UTF-8: the run stops with status 101; a file that cannot be made or removed: an I/O error, status 101"};
-inline constexpr SettingSpec kTestFilterSetting{"TESTBRIDGE_TEST_ONLY", "one more filter a case must match, as a filter on the command line does (with --exact, exactly); empty: none", "not valid UTF-8: the run stops with status 101"};
+inline constexpr SettingSpec kTotalShardsSetting{
+    .name = "TEST_TOTAL_SHARDS",
+    .meaning = "with TEST_SHARD_INDEX: the selected cases are split into this many shards (the cases at positions "
+               "index, index + total, ... of the selection), and only one runs",
+    .when_bad = "not a whole number of at least 1, set without TEST_SHARD_INDEX, or not valid UTF-8: the run stops "
+                "with status 101"};
+inline constexpr SettingSpec kShardIndexSetting{
+    .name = "TEST_SHARD_INDEX",
+    .meaning = "with TEST_TOTAL_SHARDS: the shard to run, counted from 0",
+    .when_bad = "not a whole number below TEST_TOTAL_SHARDS, set without it, or not valid UTF-8: the run stops with "
+                "status 101"};
+inline constexpr SettingSpec kShardStatusFileSetting{
+    .name = "TEST_SHARD_STATUS_FILE",
+    .meaning = "with a shard: a file touched before any case runs, saying the runner shards",
+    .when_bad = "empty or not valid UTF-8: the run stops with status 101; a file that cannot be made: an I/O error, "
+                "status 101"};
+inline constexpr SettingSpec kXmlOutputFileSetting{
+    .name = "XML_OUTPUT_FILE",
+    .meaning = "a file the run's JUnit report is written to (what `--format junit` prints), whatever the console's "
+               "format",
+    .when_bad = "empty or not valid UTF-8: the run stops with status 101; a file that cannot be written: an I/O error "
+                "before any case, status 101"};
+inline constexpr SettingSpec kPrematureExitFileSetting{
+    .name = "TEST_PREMATURE_EXIT_FILE",
+    .meaning = "a file made before any case runs and removed when the runner ends normally, so a crash or an exit "
+               "from inside a case leaves it",
+    .when_bad = "empty or not valid UTF-8: the run stops with status 101; a file that cannot be made or removed: an "
+                "I/O error, status 101"};
+inline constexpr SettingSpec kTestFilterSetting{
+    .name = "TESTBRIDGE_TEST_ONLY",
+    .meaning = "one more filter a case must match, as a filter on the command line does (with --exact, exactly); "
+               "empty: none",
+    .when_bad = "not valid UTF-8: the run stops with status 101"};
 // Colour (terminfo.cpp); these are taken as raw bytes.
-inline constexpr SettingSpec kTermSetting{"TERM", "the terminal whose compiled description colours the report", "unset or naming no description: no colour, unless MSYSCON says mintty"};
-inline constexpr SettingSpec kTerminfoSetting{"TERMINFO", "a directory searched first for terminal descriptions", "a directory that does not exist is skipped"};
-inline constexpr SettingSpec kTerminfoDirsSetting{"TERMINFO_DIRS", "`:`-separated directories searched instead of ~/.terminfo and the system ones; an empty entry means /usr/share/terminfo", "directories that do not exist are skipped"};
-inline constexpr SettingSpec kHomeSetting{"HOME", "the home directory whose .terminfo is searched", "unset: the account's home directory from the password database"};
-inline constexpr SettingSpec kMsysconSetting{"MSYSCON", "\"mintty.exe\": a TERM with no description gets the built-in eight-colour one", "any other value: no such fallback"};
+inline constexpr SettingSpec kTermSetting{
+    .name = "TERM",
+    .meaning = "the terminal whose compiled description colours the report",
+    .when_bad = "unset or naming no description: no colour, unless MSYSCON says mintty"};
+inline constexpr SettingSpec kTerminfoSetting{
+    .name = "TERMINFO",
+    .meaning = "a directory searched first for terminal descriptions",
+    .when_bad = "a directory that does not exist is skipped"};
+inline constexpr SettingSpec kTerminfoDirsSetting{
+    .name = "TERMINFO_DIRS",
+    .meaning = "`:`-separated directories searched instead of ~/.terminfo and the system ones; an empty entry means "
+               "/usr/share/terminfo",
+    .when_bad = "directories that do not exist are skipped"};
+inline constexpr SettingSpec kHomeSetting{
+    .name = "HOME",
+    .meaning = "the home directory whose .terminfo is searched",
+    .when_bad = "unset: the account's home directory from the password database"};
+inline constexpr SettingSpec kMsysconSetting{
+    .name = "MSYSCON",
+    .meaning = "\"mintty.exe\": a TERM with no description gets the built-in eight-colour one",
+    .when_bad = "any other value: no such fallback"};
 // clang-format on
 
 /// One environment setting as read: absent, present but not valid UTF-8, or

@@ -14,17 +14,59 @@
 namespace golden_live {
 
 // clang-format off
-inline constexpr runner::SettingSpec kLarkBinarySetting{"LARK_BINARY", "the path of the tool under test, used as given (even empty); under Bazel a relative path with a directory part (what `$(rootpath ...)` gives) is found in the runfiles", "unset or not valid UTF-8: the stand-in lark/lark under GOLDEN_LIVE_ROOT or in Bazel's runfiles, else the path fixed when the suite was built; found nowhere: every case fails naming where it looked"};
-inline constexpr runner::SettingSpec kTempDirSetting{"TMPDIR", "without TEST_TMPDIR: the directory sandbox homes are made in; a relative path is taken from the working directory", "unset or empty: /tmp"};
-inline constexpr runner::SettingSpec kDriverTempDirSetting{"TEST_TMPDIR", "a test driver's (Bazel's) temporary directory: sandbox homes are made there, before TMPDIR", "unset or empty: TMPDIR"};
-inline constexpr runner::SettingSpec kToolTimeoutSetting{"GOLDEN_LIVE_TOOL_TIMEOUT", "the longest one run of the tool may take, in seconds (\"2\", \"0.5\"); the run is then ended and the case fails", "unset or empty: no limit; not a positive number of at most 1000000, or not valid UTF-8: the suite stops with an error line"};
-inline constexpr runner::SettingSpec kGoldenRootSetting{"GOLDEN_LIVE_ROOT", "the directory holding tests/golden/live (and, when LARK_BINARY is unset, the stand-in as lark/lark), in place of the project root fixed when the suite was built, so that a copied suite binary finds them; the only place the golden files are looked for when set", "unset or empty: Bazel's runfiles, else the project root fixed when the suite was built; no tests/golden/live under it: the golden cases fail naming where they looked"};
+inline constexpr runner::SettingSpec kLarkBinarySetting{
+    .name = "LARK_BINARY",
+    .meaning = "the path of the tool under test, used as given (even empty); under Bazel a relative path with a "
+               "directory part (what `$(rootpath ...)` gives) is found in the runfiles",
+    .when_bad = "unset or not valid UTF-8: the stand-in lark/lark under GOLDEN_LIVE_ROOT or in Bazel's runfiles, else "
+                "the path fixed when the suite was built; found nowhere: every case fails naming where it looked"};
+inline constexpr runner::SettingSpec kTempDirSetting{
+    .name = "TMPDIR",
+    .meaning = "without TEST_TMPDIR: the directory sandbox homes are made in; a relative path is taken from the "
+               "working directory",
+    .when_bad = "unset or empty: /tmp"};
+inline constexpr runner::SettingSpec kDriverTempDirSetting{
+    .name = "TEST_TMPDIR",
+    .meaning = "a test driver's (Bazel's) temporary directory: sandbox homes are made there, before TMPDIR",
+    .when_bad = "unset or empty: TMPDIR"};
+inline constexpr runner::SettingSpec kToolTimeoutSetting{
+    .name = "GOLDEN_LIVE_TOOL_TIMEOUT",
+    .meaning = "the longest one run of the tool may take, in seconds (\"2\", \"0.5\"); the run is then ended and the "
+               "case fails",
+    .when_bad = "unset or empty: no limit; not a positive number of at most 1000000, or not valid UTF-8: the suite "
+                "stops with an error line"};
+inline constexpr runner::SettingSpec kGoldenRootSetting{
+    .name = "GOLDEN_LIVE_ROOT",
+    .meaning = "the directory holding tests/golden/live (and, when LARK_BINARY is unset, the stand-in as lark/lark), "
+               "in place of the project root fixed when the suite was built, so that a copied suite binary finds "
+               "them; the only place the golden files are looked for when set",
+    .when_bad = "unset or empty: Bazel's runfiles, else the project root fixed when the suite was built; no "
+                "tests/golden/live under it: the golden cases fail naming where they looked"};
 // Bazel's runfiles, where a test finds the files it declared as data.
-inline constexpr runner::SettingSpec kRunfilesDirSetting{"TEST_SRCDIR", "with TEST_WORKSPACE: the runfiles tree; golden files and the stand-in are looked for under <TEST_SRCDIR>/<TEST_WORKSPACE>/", "unset, empty or not valid UTF-8: the manifest, else the paths fixed when the suite was built"};
-inline constexpr runner::SettingSpec kWorkspaceSetting{"TEST_WORKSPACE", "the main repository's name under the runfiles tree and in the manifest", "unset, empty or not valid UTF-8: the runfiles are not used"};
-inline constexpr runner::SettingSpec kRunfilesManifestSetting{"RUNFILES_MANIFEST_FILE", "with TEST_WORKSPACE: a file of \"<runfile> <real path>\" lines, read when the runfiles tree does not hold a file", "unset, empty, not valid UTF-8 or unreadable: not used"};
-inline constexpr runner::SettingSpec kGoldenUpdateSetting{"GOLDEN_LIVE_UPDATE", "\"1\": the golden cases rewrite golden files that differ from what the tool did, and the run lists them", "unset, empty or \"0\": no rewriting; any other value, or \"1\" under CI=true: the suite stops with an error line, status 101"};
-inline constexpr runner::SettingSpec kCiSetting{"CI", "\"true\" on a CI machine: GOLDEN_LIVE_UPDATE is refused there", "any other value: not a CI machine"};
+inline constexpr runner::SettingSpec kRunfilesDirSetting{
+    .name = "TEST_SRCDIR",
+    .meaning = "with TEST_WORKSPACE: the runfiles tree; golden files and the stand-in are looked for under "
+               "<TEST_SRCDIR>/<TEST_WORKSPACE>/",
+    .when_bad = "unset, empty or not valid UTF-8: the manifest, else the paths fixed when the suite was built"};
+inline constexpr runner::SettingSpec kWorkspaceSetting{
+    .name = "TEST_WORKSPACE",
+    .meaning = "the main repository's name under the runfiles tree and in the manifest",
+    .when_bad = "unset, empty or not valid UTF-8: the runfiles are not used"};
+inline constexpr runner::SettingSpec kRunfilesManifestSetting{
+    .name = "RUNFILES_MANIFEST_FILE",
+    .meaning = "with TEST_WORKSPACE: a file of \"<runfile> <real path>\" lines, read when the runfiles tree does not "
+               "hold a file",
+    .when_bad = "unset, empty, not valid UTF-8 or unreadable: not used"};
+inline constexpr runner::SettingSpec kGoldenUpdateSetting{
+    .name = "GOLDEN_LIVE_UPDATE",
+    .meaning = "\"1\": the golden cases rewrite golden files that differ from what the tool did, and the run lists "
+               "them",
+    .when_bad = "unset, empty or \"0\": no rewriting; any other value, or \"1\" under CI=true: the suite stops with "
+                "an error line, status 101"};
+inline constexpr runner::SettingSpec kCiSetting{
+    .name = "CI",
+    .meaning = "\"true\" on a CI machine: GOLDEN_LIVE_UPDATE is refused there",
+    .when_bad = "any other value: not a CI machine"};
 // clang-format on
 
 /// The tool path LARK_BINARY gives, if it gives one.
