@@ -58,10 +58,16 @@ void list(const RunOptions& options, std::span<const CaseDescriptor> registry) {
   }
 }
 
-}  // namespace
+// What the command line and the test driver ask of the run.
+struct ParsedRun {
+  RunOptions options;
+  TestProtocol protocol;
+};
 
-void runner_main(const std::vector<std::string>& arguments,
-                 std::span<const CaseDescriptor> registry) {
+// The run the command line and the driver's settings ask for, or nothing
+// when the help was asked for (and printed). Stops the process with the
+// failure status on a usage or setting error.
+std::optional<ParsedRun> parse(const std::vector<std::string>& arguments) {
   ParseOutcome parsed = parse_run_options(arguments, process_settings());
   if (const auto* usage = std::get_if<UsageError>(&parsed)) {
     stop_with("error: " + usage->message, false);
@@ -71,27 +77,31 @@ void runner_main(const std::vector<std::string>& arguments,
     const std::string help = help_text(arguments.empty() ? "..." : arguments.front());
     std::fwrite(help.data(), 1, help.size(), real_stdout());
     std::fflush(real_stdout());
-    return;
+    return std::nullopt;
   }
   // A report pipe closed by its reader is a write error like any other:
   // the run then ends its cases cleanly and stops with the I/O error.
   // (Children get every signal back at its default.)
   std::signal(SIGPIPE, SIG_IGN);
-  const auto read = read_test_protocol(process_settings());
+  auto read = read_test_protocol(process_settings());
   if (const auto* setting = std::get_if<SettingError>(&read)) stop_with(setting->message, false);
-  const TestProtocol& protocol = std::get<TestProtocol>(read);
-  const RunOptions options =
-      with_protocol_selection(std::get<RunOptions>(std::move(parsed)), protocol);
+  TestProtocol& protocol = std::get<TestProtocol>(read);
+  RunOptions options = with_protocol_selection(std::get<RunOptions>(std::move(parsed)), protocol);
   if (options.logfile) {
     // Written only once every option passed its checks, and without a line end.
     std::fputs("warning: `--logfile` is deprecated", real_stdout());
     std::fflush(real_stdout());
   }
-  if (options.list_mode) {
-    list(options, registry);
-    return;
-  }
-  ProtocolFiles protocol_files(protocol);
+  return ParsedRun{std::move(options), std::move(protocol)};
+}
+
+// One run of the selected cases: the driver's protocol files around the
+// console run, with the fatal hook and the interruption handlers in place.
+// Stops the process on a stop or an I/O error, and ends it the way a signal
+// asked when one interrupted the run.
+RunStatus run_session(const ParsedRun& run, std::span<const CaseDescriptor> registry) {
+  const RunOptions& options = run.options;
+  ProtocolFiles protocol_files(run.protocol);
   try {
     protocol_files.begin();
   } catch (const std::system_error& error) {
@@ -113,7 +123,7 @@ void runner_main(const std::vector<std::string>& arguments,
   try {
     status =
         run_console(options, registry, *open_console_output(use_color(options), process_settings()),
-                    protocol.xml_output_file);
+                    run.protocol.xml_output_file);
   } catch (const RunStop& stop) {
     end_normally(true);
     stop_with(stop.what(), true);
@@ -132,7 +142,26 @@ void runner_main(const std::vector<std::string>& arguments,
   handlers.reset();
   hook.reset();
   end_normally(status.threads_left_running);
+  return status;
+}
+
+// Returns when the run succeeded; otherwise ends the process with the
+// failure status.
+void exit_as(const RunStatus& status) {
   if (!status.succeeded) exit_failed(status.threads_left_running);
+}
+
+}  // namespace
+
+void runner_main(const std::vector<std::string>& arguments,
+                 std::span<const CaseDescriptor> registry) {
+  const std::optional<ParsedRun> run = parse(arguments);
+  if (!run) return;  // the help was asked for
+  if (run->options.list_mode) {
+    list(run->options, registry);
+    return;
+  }
+  exit_as(run_session(*run, registry));
 }
 
 }  // namespace runner
