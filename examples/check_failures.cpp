@@ -9,9 +9,9 @@
 #include "runner/case.hpp"
 #include "runner/check.hpp"
 
-using runner::ExpectedFailureKind;
-
 // [check_eq with a message]
+using runner::ExpectedFailureKind;  // for the attributes of every case below
+
 RUNNER_CASE(equality_with_message) {
   runner::check_eq(1 + 1, 3, "sum of one and one");
 }

@@ -1,0 +1,101 @@
+# The runner's tests, included by CMakeLists.txt beside this file for this
+# project's developers only: they need the whole project (GoogleTest, the
+# warning flags, the test support, the JSON reader).
+
+add_executable(runner_tests
+  case_registration_test.cpp
+  readme_test.cpp
+  settings_test.cpp
+  runner_main_test.cpp
+  case_test.cpp
+  check_test.cpp
+  bench_test.cpp
+  cli/help_test.cpp
+  cli/options_test.cpp
+  cli/parallelism_test.cpp
+  cli/selection_test.cpp
+  cli/shuffle_test.cpp
+  cli/test_protocol_test.cpp
+  exec/console_run_test.cpp
+  exec/run_loop_test.cpp
+  exec/result_channel_test.cpp
+  exec/slow_case_warnings_test.cpp
+  exec/case_thread_test.cpp
+  exec/case_call_test.cpp
+  exec/capture_test.cpp
+  exec/failure_text_test.cpp
+  exec/fatal_hook_test.cpp
+  exec/result_log_test.cpp
+  report/report_test.cpp
+  report/pretty_report_test.cpp
+  report/terse_report_test.cpp
+  report/json_report_test.cpp
+  report/junit_report_test.cpp
+  report/number_text_test.cpp
+  report/xml_text_test.cpp
+  report/terminal_test.cpp
+  report/terminfo_test.cpp
+  report/terminfo_expand_test.cpp
+  approval/approval_test.cpp
+  approval/machine_consumer_test.cpp
+)
+target_link_libraries(runner_tests PRIVATE runner test_support GTest::gtest_main project_warnings)
+set_source_files_properties(settings_test.cpp PROPERTIES
+  COMPILE_DEFINITIONS "RUNNER_SOURCE_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}\"")
+gtest_discover_tests(runner_tests DISCOVERY_MODE PRE_TEST)
+
+set_source_files_properties(case_registration_test.cpp readme_test.cpp PROPERTIES
+  COMPILE_DEFINITIONS "PROJECT_ROOT=\"${PROJECT_SOURCE_DIR}\"")
+
+# The header's own registration examples must compile under the warnings.
+add_library(header_examples OBJECT header_examples.cpp)
+target_link_libraries(header_examples PRIVATE runner project_warnings)
+
+# Dies the ways a case might, for the fatal-hook tests.
+add_executable(fatal_hook_fixture exec/fatal_hook_fixture.cpp)
+target_link_libraries(fatal_hook_fixture PRIVATE runner project_warnings)
+add_dependencies(runner_tests fatal_hook_fixture)
+set_source_files_properties(exec/fatal_hook_test.cpp PROPERTIES
+  COMPILE_DEFINITIONS "FATAL_HOOK_FIXTURE=\"$<TARGET_FILE:fatal_hook_fixture>\"")
+
+# Prints and is ignored with what XML and JSON must escape; the report
+# consumer tests feed its JSON and JUnit reports to xmllint and python3.
+add_executable(markup_fixture approval/markup_fixture.cpp)
+target_link_libraries(markup_fixture PRIVATE runner project_warnings)
+add_dependencies(runner_tests markup_fixture)
+set_source_files_properties(approval/machine_consumer_test.cpp PROPERTIES COMPILE_DEFINITIONS
+  "MARKUP_FIXTURE_PATH=\"$<TARGET_FILE:markup_fixture>\";APPROVAL_FIXTURE_PATH=\"$<TARGET_FILE:approval_fixture>\";CONSUMER_SCRIPT_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}/approval\";JUNIT_SCHEMA_PATH=\"${PROJECT_SOURCE_DIR}/../shared/junit/jenkins-xunit-junit-10.xsd\"")
+
+# Whole reports are approved: approval_test.cpp runs this fixture and compares
+# its scrubbed output with approval/approved/.
+add_executable(approval_fixture approval/fixture.cpp)
+target_link_libraries(approval_fixture PRIVATE runner project_warnings)
+add_dependencies(runner_tests approval_fixture)
+set_source_files_properties(approval/approval_test.cpp PROPERTIES COMPILE_DEFINITIONS
+  "APPROVAL_FIXTURE=\"$<TARGET_FILE:approval_fixture>\";APPROVED_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}/approval/approved\"")
+
+# runner_discover_tests: a fixture of names that CMake, CTest or the command
+# line could take for syntax, registered here at build time (its ignored case
+# shows as disabled) and driven through a scratch project by discovery_tests.
+add_executable(discovery_fixture cmake/discovery_fixture.cpp)
+target_link_libraries(discovery_fixture PRIVATE runner_main project_warnings)
+runner_discover_tests(discovery_fixture TEST_PREFIX "discovery_fixture/" DISCOVERY_MODE POST_BUILD)
+add_executable(discovery_fixture_rebuilt cmake/discovery_fixture.cpp)
+target_compile_definitions(discovery_fixture_rebuilt PRIVATE DISCOVERY_FIXTURE_REBUILT)
+target_link_libraries(discovery_fixture_rebuilt PRIVATE runner_main project_warnings)
+add_executable(empty_fixture cmake/empty_fixture.cpp)
+target_link_libraries(empty_fixture PRIVATE runner_main project_warnings)
+
+add_executable(discovery_tests cmake/discovery_test.cpp)
+target_link_libraries(discovery_tests PRIVATE json_reader test_support GTest::gtest_main
+                      project_warnings)
+target_include_directories(discovery_tests PRIVATE ${PROJECT_SOURCE_DIR})
+add_dependencies(discovery_tests discovery_fixture discovery_fixture_rebuilt empty_fixture)
+target_compile_definitions(discovery_tests PRIVATE
+  "PROJECT_ROOT=\"${PROJECT_SOURCE_DIR}\""
+  "RUNNER_CMAKE_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}/cmake\""
+  "DISCOVERY_PROJECT=\"${CMAKE_CURRENT_SOURCE_DIR}/cmake/discovery_project\""
+  "AWKWARD_FIXTURE=\"$<TARGET_FILE:discovery_fixture>\""
+  "AWKWARD_FIXTURE_REBUILT=\"$<TARGET_FILE:discovery_fixture_rebuilt>\""
+  "EMPTY_FIXTURE=\"$<TARGET_FILE:empty_fixture>\"")
+gtest_discover_tests(discovery_tests DISCOVERY_MODE PRE_TEST)
