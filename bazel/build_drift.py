@@ -17,6 +17,7 @@ import sys
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PAIRS = {
+    "child_process": "//child_process:child_process",
     "runner": "//runner:runner",
     "runner_main": "//runner:runner_main",
     "json_reader": "//json:json_reader",
@@ -67,7 +68,7 @@ def bazel_sources(output_root, label):
 
 def project_sources():
     files = set()
-    for top in ("runner", "json", "text", "test_support", "lark", "tests", "bench"):
+    for top in ("child_process", "runner", "json", "text", "test_support", "lark", "tests", "bench"):
         for directory, _, names in os.walk(os.path.join(SOURCE_DIR, top)):
             for name in names:
                 if name.endswith(".cpp"):

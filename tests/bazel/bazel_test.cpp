@@ -17,8 +17,8 @@
 #include "test_support/ci.hpp"
 #include "test_support/scoped_temp_dir.hpp"
 #include "tests/golden_live/fixture_files.hpp"
-#include "tests/golden_live/process.hpp"
 #include "tests/golden_live/tool_command.hpp"
+#include "tests/golden_live/tool_run.hpp"
 
 namespace golden_live {
 namespace {

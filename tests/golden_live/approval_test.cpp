@@ -13,8 +13,8 @@
 #include "test_support/scoped_temp_dir.hpp"
 #include "tests/golden_live/build_config.hpp"
 #include "tests/golden_live/fake_lark.hpp"
-#include "tests/golden_live/process.hpp"
 #include "tests/golden_live/testing_support.hpp"
+#include "tests/golden_live/tool_run.hpp"
 
 namespace golden_live {
 namespace {

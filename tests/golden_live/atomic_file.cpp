@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string>
 
-#include "tests/golden_live/unique_fd.hpp"
+#include "child_process/unique_fd.hpp"
 
 namespace golden_live {
 namespace {
@@ -57,7 +57,7 @@ std::error_code replace_file_atomically(const std::filesystem::path& path, std::
   std::string pattern = path.native() + ".tmpXXXXXX";
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return last_error();
-  UniqueFd file(fd);
+  child_process::UniqueFd file(fd);
   TempFile temp(pattern);
   if (::fchmod(file.get(), mode_to_keep(path)) != 0) return last_error();
   if (std::error_code error = write_all(file.get(), bytes)) return error;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "tests/golden_live/unique_fd.hpp"
+#include "child_process/unique_fd.hpp"
 #include "text/utf8.hpp"
 
 namespace golden_live {
@@ -20,7 +20,7 @@ std::error_code last_error() {
 
 std::string read_bytes(const std::filesystem::path& path, std::error_code& error) {
   error.clear();
-  const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const child_process::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) {
     error = last_error();
     return {};
@@ -43,7 +43,8 @@ std::string read_bytes(const std::filesystem::path& path, std::error_code& error
 }
 
 std::error_code write_bytes(const std::filesystem::path& path, std::string_view content) {
-  const UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  const child_process::UniqueFd file(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (file.get() < 0) return last_error();
   while (!content.empty()) {
     const ssize_t count = ::write(file.get(), content.data(), content.size());

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "tests/golden_live/fake_lark.hpp"
-#include "tests/golden_live/process.hpp"
 #include "tests/golden_live/testing_support.hpp"
+#include "tests/golden_live/tool_run.hpp"
 
 namespace golden_live {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "runner/check.hpp"
-#include "tests/golden_live/process.hpp"
 #include "tests/golden_live/sandbox_home.hpp"
+#include "tests/golden_live/tool_run.hpp"
 
 namespace golden_live {
 

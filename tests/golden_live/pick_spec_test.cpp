@@ -22,9 +22,9 @@
 #include "runner/check.hpp"
 #include "tests/golden_live/build_config.hpp"
 #include "tests/golden_live/json_checks.hpp"
-#include "tests/golden_live/process.hpp"
 #include "tests/golden_live/testing_support.hpp"
 #include "tests/golden_live/tool_command.hpp"
+#include "tests/golden_live/tool_run.hpp"
 
 namespace golden_live {
 namespace {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/golden_live/unique_fd.hpp"
+#include "child_process/unique_fd.hpp"
 
 namespace golden_live {
 namespace {
@@ -103,7 +103,8 @@ bool is_dot_or_dot_dot(const char* name) {
 
 void remove_tree(const std::filesystem::path& path) noexcept {
   try {
-    const UniqueFd parent(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const child_process::UniqueFd parent(
+        ::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!parent.valid()) return;
     const std::string top = path.filename().native();
     // A file or a link in the tree's place goes at once.

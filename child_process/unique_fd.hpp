@@ -1,11 +1,12 @@
 #pragma once
 /// A move-only owner of one file descriptor, closed when the owner goes.
+/// The child-process library's own, and the suite's file code uses it too.
 
 #include <unistd.h>  // close
 
 #include <utility>
 
-namespace golden_live {
+namespace child_process {
 
 class UniqueFd {
  public:
@@ -37,4 +38,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace golden_live
+}  // namespace child_process

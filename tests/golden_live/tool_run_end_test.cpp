@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "runner/cancellation.hpp"
-#include "tests/golden_live/process.hpp"
 #include "tests/golden_live/testing_support.hpp"
+#include "tests/golden_live/tool_run.hpp"
 
 namespace golden_live {
 namespace {

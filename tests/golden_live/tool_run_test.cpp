@@ -1,4 +1,4 @@
-#include "tests/golden_live/process.hpp"
+#include "tests/golden_live/tool_run.hpp"
 
 #include <fcntl.h>  // open
 #include <gtest/gtest.h>

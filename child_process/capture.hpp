@@ -1,0 +1,61 @@
+#pragma once
+/// A child run to its end with its output captured: what the suite does
+/// with each run of the tool (tests/golden_live/tool_run.hpp), and what the
+/// tests use to run a program and look at what it wrote.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "child_process/child.hpp"
+
+namespace child_process {
+
+/// How long output is still read after the child itself has exited, while
+/// processes it started hold its output pipes open.
+inline constexpr std::chrono::milliseconds kStrayOutputGrace{1000};
+
+/// What may end a run before the child exits on its own.
+struct CaptureLimits {
+  /// The child is ended when it has not exited this long after its start;
+  /// none: it may run as long as it likes.
+  std::optional<std::chrono::milliseconds> time_limit = std::nullopt;
+  /// The child is ended as soon as this descriptor polls readable; -1: never.
+  int cancel_fd = -1;
+};
+
+/// One completed run: exactly the bytes the child wrote on each piped
+/// stream (a stream that is not a pipe leaves its text empty), and its wait
+/// status.
+struct Captured {
+  std::string output;
+  std::string errors;
+  int wait_status = 0;
+};
+
+/// Starts `spec`, drains its piped output streams on a reader thread each,
+/// and waits for the child.
+///
+/// Once the child has exited, processes it left behind that still hold its
+/// output open get `kStrayOutputGrace`; then the run goes on with what was
+/// read, and every process left in the group is killed. (One that moved to a
+/// session of its own is out of reach; the run still goes on.)
+///
+/// Sets `error` (system category) when the child cannot be started or waiting
+/// for it fails, ETIMEDOUT when `limits.time_limit` passed first, ECANCELED
+/// when `limits.cancel_fd` polled readable first; in the last two cases the
+/// group is asked to end (SIGTERM) and killed after `kTerminationGrace`. No
+/// process left in the group outlives the call. A stream that cannot be read
+/// comes back empty.
+Captured capture(const ChildSpec& spec, const CaptureLimits& limits, std::error_code& error);
+
+/// The parent's environment with `additions` laid over it: an addition
+/// replaces an inherited variable of its name; nothing else is removed.
+std::vector<std::string> environment_with(
+    const std::vector<std::pair<std::string, std::string>>& additions);
+
+}  // namespace child_process
