@@ -1,12 +1,13 @@
 #pragma once
 /// Test support: runs a program with an exact environment and working
-/// directory and collects what it wrote, for the tests of the lark binary.
-
-#include <sys/types.h>  // pid_t
+/// directory and collects what it wrote, for the tests of the lark binary,
+/// through the child-process library (child_process/).
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "child_process/child.hpp"
 
 namespace lark::testing {
 
@@ -26,23 +27,22 @@ struct ProcessResult {
 /// std::runtime_error when it cannot be started.
 ProcessResult run_process(const ProcessSpec& spec);
 
-/// A started program whose output is discarded; killed and reaped on
-/// destruction if it is still running.
+/// A started program whose output is discarded; killed with its process
+/// group and reaped on destruction if it is still running. Throws
+/// std::runtime_error when it cannot be started.
 class RunningProcess {
  public:
   explicit RunningProcess(const ProcessSpec& spec);
   RunningProcess(const RunningProcess&) = delete;
   RunningProcess& operator=(const RunningProcess&) = delete;
-  ~RunningProcess();
 
-  /// True while the process has not ended (it is not reaped).
+  /// True while the process has not exited.
   bool running();
   /// Sends `signal_number` and waits for the end; gives the raw wait status.
   int kill_and_wait(int signal_number);
 
  private:
-  pid_t pid_ = -1;
-  bool reaped_ = false;
+  child_process::Child child_;
 };
 
 }  // namespace lark::testing

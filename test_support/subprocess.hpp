@@ -1,11 +1,16 @@
 #pragma once
 /// Starting child processes from tests: a shell command whose output is read
-/// back, or a program run directly with its streams in files.
+/// back, or a program run directly with its streams in files. Both go
+/// through the child-process library (child_process/), so a child started
+/// here leads a process group of its own, and what it left running is killed
+/// once it has exited.
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "child_process/child.hpp"
 
 namespace test_support {
 
@@ -26,10 +31,11 @@ struct ChildResult {
 std::string shell_word(std::string_view text);
 
 /// Runs `command` with /bin/sh and reads its standard output (add "2>&1" to
-/// the command for standard error too).
+/// the command for standard error too, which is otherwise the test's own);
+/// standard input is /dev/null.
 ChildResult run_shell(const std::string& command);
 
-/// Runs `argv[0]` directly (no shell, no path search) with exactly
+/// Runs `argv[0]` directly (no shell; a path, or a name looked up in PATH) with exactly
 /// `environment`, standard input from /dev/null, and standard output and
 /// standard error written to the two files, created or truncated. Nothing is
 /// lost when the child dies, and there is no pipe to drain. Returns the wait
@@ -38,6 +44,6 @@ int run_to_files(const std::vector<std::string>& argv, const std::vector<std::st
                  const std::filesystem::path& out_file, const std::filesystem::path& err_file);
 
 /// The test process's own environment as "NAME=value" entries.
-std::vector<std::string> inherited_environment();
+using child_process::inherited_environment;
 
 }  // namespace test_support
