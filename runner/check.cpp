@@ -152,6 +152,10 @@ std::string debug_description(const std::error_code& error) {
          ", message: " + debug_description(error.message()) + " }";
 }
 
+std::string os_error_text(const std::error_code& error) {
+  return error.message() + " (os error " + std::to_string(error.value()) + ")";
+}
+
 void fail(std::string message, SourceLocation where) {
   raise({std::move(message), where});
 }

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "runner/check.hpp"  // os_error_text
 #include "runner/cli/selection.hpp"
 #include "runner/cli/shuffle.hpp"
 #include "runner/exec/case_call.hpp"
@@ -28,11 +29,6 @@ using ResultChannel = Channel<CompletedCase>;
 // How often a runner thread waiting for results looks whether the run was
 // interrupted: a signal handler cannot wake a condition variable.
 constexpr std::chrono::milliseconds kInterruptPoll{50};
-
-// "Resource temporarily unavailable (os error 11)"
-std::string error_text(const std::error_code& error) {
-  return error.message() + " (os error " + std::to_string(error.value()) + ")";
-}
 
 std::optional<std::uint64_t> shuffle_seed(const RunOptions& options) {
   if (options.shuffle_seed) return options.shuffle_seed;
@@ -267,7 +263,7 @@ class RunLoop {
     }
     const std::error_code error = std::get<std::error_code>(spawned);
     if (error.value() != EAGAIN) {
-      throw RunStop("failed to spawn thread to run test: " + error_text(error));
+      throw RunStop("failed to spawn thread to run test: " + os_error_text(error));
     }
     // At the thread limit: run it here instead.
     running_.emplace(position, std::nullopt);

@@ -17,7 +17,7 @@ namespace {
 std::string read_or_fail(const std::filesystem::path& path, runner::SourceLocation where) {
   std::error_code error;
   std::string bytes = read_bytes(path, error);
-  if (error) fail_read(path, os_error_text(error), where);
+  if (error) fail_read(path, runner::os_error_text(error), where);
   return bytes;
 }
 
@@ -27,10 +27,6 @@ std::filesystem::path golden_dir(runner::SourceLocation where) {
   Location located = locate_golden_dir();
   if (located.not_found) runner::fail(*located.not_found, where);
   return std::move(located.path);
-}
-
-std::string os_error_text(const std::error_code& error) {
-  return error.message() + " (os error " + std::to_string(error.value()) + ")";
 }
 
 std::string debug_description(const ParseIntError& error) {

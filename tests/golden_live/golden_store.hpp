@@ -24,10 +24,6 @@ inline constexpr std::string_view kGoldenDirUnderRoot = "tests/golden/live";
 /// message naming where it looked.
 std::filesystem::path golden_dir(runner::SourceLocation where = runner::SourceLocation::current());
 
-/// An operating-system error as a failure to read or write a golden file
-/// shows it: "<system message> (os error <code>)".
-std::string os_error_text(const std::error_code& error);
-
 /// Why a text is not a signed 32-bit decimal integer.
 struct ParseIntError {
   enum class Kind { Empty, InvalidDigit, PosOverflow, NegOverflow };

@@ -69,8 +69,9 @@ void rewrite(std::string_view key, std::string_view extension, std::string_view 
   const std::string name = std::string(key) + std::string(extension);
   const std::filesystem::path path = golden_dir() / name;
   if (const std::error_code error = replace_file_atomically(path, bytes)) {
-    runner::fail("Failed to write " + text::utf8_lossy(path.native()) + ": " + os_error_text(error),
-                 where);
+    runner::fail(
+        "Failed to write " + text::utf8_lossy(path.native()) + ": " + runner::os_error_text(error),
+        where);
   }
   rewritten().add(std::string(kGoldenDirUnderRoot) + "/" + name);
 }
