@@ -98,4 +98,34 @@ TEST(XmlCdataTest, ReadsBackAsTheOutputWhateverMarkupItHolds) {
 }
 
 }  // namespace
+// A flooded output is written in pieces; cut anywhere a piece size puts it,
+// the pieces must join to the one text, sections, references and
+// replacement characters alike.
+TEST(XmlCdataTest, WrittenInPiecesJoinsToTheWholeText) {
+  const std::string_view outputs[] = {
+      "plain text long enough to cut several times"sv,
+      "]]>]]]>><?<<??\r\n]]"sv,
+      "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 mixed"sv,
+      "cut \xE2\x82 inside \xC3 a sequence \xFF\xFE and \x07 controls"sv,
+      "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC]]]]]]<<<<"sv,
+  };
+  for (const std::string_view output : outputs) {
+    for (std::size_t piece = 1; piece <= output.size(); ++piece) {
+      std::string joined;
+      std::size_t calls = 0;
+      write_xml_cdata(
+          output,
+          [&](std::string_view text) {
+            joined += text;
+            ++calls;
+          },
+          piece);
+      EXPECT_EQ(joined, xml_cdata(output)) << "piece size " << piece << ": " << output;
+      if (piece == 1) {
+        EXPECT_GT(calls, 1u) << output;
+      }
+    }
+  }
+}
+
 }  // namespace runner
