@@ -157,6 +157,8 @@ TEST(JunitConsumerTest, OutputHoldingSectionMarkupHidesNoCase) {
       CompletedCase{1, &splits, Failed{}, std::nullopt, std::string(splits_output)}, tally);
   tally.total = 2;
   tally.failed = 2;
+  // The report writes the outputs the tally holds, as the run loop leaves them.
+  tally.failures = {{&opens, std::string(opens_output)}, {&splits, std::string(splits_output)}};
   report.on_run_finish(tally);
 
   ScratchDirectory scratch;

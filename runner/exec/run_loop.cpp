@@ -39,21 +39,23 @@ std::optional<std::uint64_t> shuffle_seed(const RunOptions& options) {
       std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
 }
 
-// Takes the case's output over: it may be a whole flooded stream.
-void add_to_tally(RunTally& tally, CompletedCase&& completed) {
+// Takes the case's output over: it may be a whole flooded stream. A passed
+// case's output is kept only when a report will show it.
+void add_to_tally(RunTally& tally, CompletedCase&& completed, bool show_output) {
   ReportedCase reported{completed.descriptor, std::move(completed.output)};
   std::visit(
       [&](const auto& verdict) {
         using V = std::decay_t<decltype(verdict)>;
         if constexpr (std::is_same_v<V, Passed>) {
           ++tally.passed;
+          if (!show_output) reported.output = std::string();  // frees it
           tally.successes.push_back(std::move(reported));
         } else if constexpr (std::is_same_v<V, Failed>) {
           ++tally.failed;
           tally.failures.push_back(std::move(reported));
         } else if constexpr (std::is_same_v<V, FailedWithNote>) {
           ++tally.failed;
-          reported.output += "note: " + verdict.note;
+          reported.note = verdict.note;
           tally.failures.push_back(std::move(reported));
         } else if constexpr (std::is_same_v<V, Ignored>) {
           ++tally.ignored;
@@ -305,7 +307,7 @@ class RunLoop {
     if (log_ != nullptr) log_->write_result(completed);
     formatter_.on_case_result(completed, tally_);
     const bool stop = options_.fail_fast && is_failure(completed.verdict);
-    add_to_tally(tally_, std::move(completed));
+    add_to_tally(tally_, std::move(completed), options_.show_output);
     return stop;
   }
 

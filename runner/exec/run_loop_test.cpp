@@ -227,6 +227,14 @@ TEST_F(CaseRunnerTest, CapturedOutputComesBackWithTheResult) {
   EXPECT_EQ(formatter.final_tally.successes[0].output, "to cout\nto printf\n");
 }
 
+TEST_F(CaseRunnerTest, APassedCaseOutputIsKeptOnlyWhenShown) {
+  run({make("printer", &printing)});
+  ASSERT_EQ(formatter.results.size(), 1u);
+  EXPECT_EQ(formatter.results[0].output, "to cout\nto printf\n") << "every report sees it";
+  ASSERT_EQ(formatter.final_tally.successes.size(), 1u);
+  EXPECT_EQ(formatter.final_tally.successes[0].output, "") << "no report writes it at the end";
+}
+
 TEST_F(CaseRunnerTest, SeveralWorkersReportInOrderOfCompletion) {
   formatter.on_result = [](const CompletedCase& completed) {
     if (completed.descriptor->name == "fast") g_fast_reported = true;
@@ -420,7 +428,8 @@ TEST_F(CaseRunnerTest, AThreadEndingAbnormallyAfterSendingAPassFailsWithANote) {
   EXPECT_EQ(formatter.events[2], "a_pass failed: panicked after reporting success");
   EXPECT_EQ(formatter.events[4], "b_fail failed");  // a failure keeps its verdict
   ASSERT_EQ(formatter.final_tally.failures.size(), 2u);
-  EXPECT_EQ(formatter.final_tally.failures[0].output, "note: panicked after reporting success");
+  EXPECT_EQ(formatter.final_tally.failures[0].output, "");
+  EXPECT_EQ(formatter.final_tally.failures[0].note, "panicked after reporting success");
 }
 
 TEST_F(CaseRunnerTest, ASeedStartsTheCasesInTheShuffledOrder) {

@@ -11,13 +11,18 @@
 
 namespace runner {
 
-/// A case named in a report section, with the output it printed.
+/// A case named in a report section, with the output it printed and, for a
+/// failure with a note, the note the section shows after it.
 struct ReportedCase {
   const CaseDescriptor* descriptor = nullptr;
   std::string output;
+  std::string note = {};
 };
 
-/// The runner's counters and result lists, owned by the runner thread.
+/// The runner's counters and result lists, owned by the runner thread. Each
+/// output is held here once, and only where a report writes it: a passed
+/// case's output only when output is shown; the JUnit report reads the
+/// outputs it writes from here.
 struct RunTally {
   std::size_t total = 0;
   std::size_t passed = 0;

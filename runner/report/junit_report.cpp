@@ -1,5 +1,8 @@
 #include "runner/report/junit_report.hpp"
 
+#include <functional>
+#include <unordered_map>
+
 #include "runner/report/number_text.hpp"
 #include "runner/report/report_sections.hpp"
 #include "runner/report/xml_text.hpp"
@@ -48,39 +51,65 @@ std::string start_tag(const CompletedCase& completed) {
   return start_tag(completed, "", case_time(completed));
 }
 
-std::string system_out(const std::string& output) {
-  return "<system-out>" + xml_cdata(output) + "</system-out>";
+using Sink = std::function<void(std::string_view)>;
+
+void write_system_out(std::string_view output, const Sink& write) {
+  write("<system-out>");
+  write_xml_cdata(output, write);
+  write("</system-out>");
 }
 
-std::string failed_case(const CompletedCase& completed, std::string_view failure) {
-  std::string element = start_tag(completed) + ">" + std::string(failure);
-  if (!completed.output.empty()) element += system_out(completed.output);
-  return element + "</testcase>";
+void write_failed_case(const CompletedCase& completed, std::string_view output,
+                       std::string_view failure, const Sink& write) {
+  write(start_tag(completed) + ">" + std::string(failure));
+  if (!output.empty()) write_system_out(output, write);
+  write("</testcase>");
 }
 
+// Writes one result's element; `output` stands for the case's output.
 struct TestcaseElement {
-  std::string operator()(const Passed&) const {
-    if (completed.output.empty() || !show_output) return start_tag(completed) + "/>";
-    return start_tag(completed) + ">" + system_out(completed.output) + "</testcase>";
+  void operator()(const Passed&) const {
+    if (output.empty() || !show_output) return write(start_tag(completed) + "/>");
+    write(start_tag(completed) + ">");
+    write_system_out(output, write);
+    write("</testcase>");
   }
-  std::string operator()(const Failed&) const {
-    return failed_case(completed, R"(<failure type="assert"/>)");
+  void operator()(const Failed&) const {
+    write_failed_case(completed, output, R"(<failure type="assert"/>)", write);
   }
-  std::string operator()(const FailedWithNote& verdict) const {
-    return failed_case(
-        completed, R"(<failure message=")" + xml_attribute(verdict.note) + R"(" type="assert"/>)");
+  void operator()(const FailedWithNote& verdict) const {
+    write_failed_case(
+        completed, output,
+        R"(<failure message=")" + xml_attribute(verdict.note) + R"(" type="assert"/>)", write);
   }
-  std::string operator()(const FailedTimeLimit&) const {
-    return start_tag(completed) + R"(><failure type="timeout"/></testcase>)";
+  void operator()(const FailedTimeLimit&) const {
+    write(start_tag(completed) + R"(><failure type="timeout"/></testcase>)");
   }
-  std::string operator()(const Measured& verdict) const {
-    return start_tag(completed, "benchmark::", plain_decimal(verdict.samples.sum_ns)) + " />";
+  void operator()(const Measured& verdict) const {
+    write(start_tag(completed, "benchmark::", plain_decimal(verdict.samples.sum_ns)) + " />");
   }
-  std::string operator()(const Ignored&) const { return {}; }
+  void operator()(const Ignored&) const {}
 
   const CompletedCase& completed;
+  std::string_view output;
   bool show_output;
+  const Sink& write;
 };
+
+void write_testcase(const CompletedCase& completed, std::string_view output, bool show_output,
+                    const Sink& write) {
+  std::visit(TestcaseElement{completed, output, show_output, write}, completed.verdict);
+}
+
+// The output of each case the tally names, by descriptor.
+std::unordered_map<const CaseDescriptor*, std::string_view> outputs_in(const RunTally& tally) {
+  std::unordered_map<const CaseDescriptor*, std::string_view> outputs;
+  for (const std::vector<ReportedCase>* list : {&tally.successes, &tally.failures}) {
+    for (const ReportedCase& reported : *list)
+      outputs.emplace(reported.descriptor, reported.output);
+  }
+  return outputs;
+}
 
 }  // namespace
 
@@ -100,7 +129,10 @@ JunitNames junit_names(const CaseDescriptor& descriptor) {
 }
 
 std::string junit_testcase(const CompletedCase& completed, bool show_output) {
-  return std::visit(TestcaseElement{completed, show_output}, completed.verdict);
+  std::string element;
+  write_testcase(completed, completed.output, show_output,
+                 [&](std::string_view text) { element += text; });
+  return element;
 }
 
 JunitReport::JunitReport(ReportOutput& output, const ReportConfig& config)
@@ -111,19 +143,24 @@ void JunitReport::on_run_start(std::size_t, std::optional<std::uint64_t>) {
 }
 
 void JunitReport::on_case_result(const CompletedCase& completed, const RunTally&) {
-  results_.push_back(completed);
+  // Without its output, which the tally keeps until the run finishes.
+  results_.push_back({completed.position, completed.descriptor, completed.verdict,
+                      completed.duration, std::string()});
 }
 
 bool JunitReport::on_run_finish(const RunTally& tally) {
-  std::string document = "<testsuites>";
-  document += R"(<testsuite name="test" package="test" id="0" errors="0" failures=")" +
-              std::to_string(tally.failed) + R"(" tests=")" + std::to_string(tally.total) +
-              R"(" skipped=")" + std::to_string(tally.ignored) + R"(" >)";
-  for (const CompletedCase& completed : results_)
-    document += junit_testcase(completed, show_output_);
-  document += "<system-out/><system-err/></testsuite></testsuites>\n";
+  const Sink write = [this](std::string_view text) { output().write(text); };
+  write(R"(<testsuites><testsuite name="test" package="test" id="0" errors="0" failures=")" +
+        std::to_string(tally.failed) + R"(" tests=")" + std::to_string(tally.total) +
+        R"(" skipped=")" + std::to_string(tally.ignored) + R"(" >)");
+  const auto outputs = outputs_in(tally);
+  for (const CompletedCase& completed : results_) {
+    const auto found = outputs.find(completed.descriptor);
+    write_testcase(completed, found == outputs.end() ? std::string_view() : found->second,
+                   show_output_, write);
+  }
+  write("<system-out/><system-err/></testsuite></testsuites>\n");
   results_.clear();
-  output().write(document);
   return tally.failed == 0;
 }
 

@@ -10,7 +10,10 @@
 namespace runner {
 
 /// Collects the results as they arrive and writes the document at the end.
-/// A listing is written in the pretty form, the formatters' default.
+/// It keeps no output: at the end it writes each output the tally holds (a
+/// failed case's, and a passed one's when output is shown), in pieces, so a
+/// flooded output is never copied. A listing is written in the pretty form,
+/// the formatters' default.
 class JunitReport final : public ReportFormatter {
  public:
   JunitReport(ReportOutput& output, const ReportConfig& config);
@@ -21,7 +24,7 @@ class JunitReport final : public ReportFormatter {
 
  private:
   bool show_output_;
-  std::vector<CompletedCase> results_;  // in order of arrival, until run finish
+  std::vector<CompletedCase> results_;  // in order of arrival, without output, until run finish
 };
 
 /// The class word of unit cases that stand at the top level of the suite, and

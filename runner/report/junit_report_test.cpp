@@ -122,6 +122,10 @@ TEST(JunitReportTest, WritesOneDocumentOnOneLineAtRunFinish) {
   tally.failed = 1;
   tally.ignored = 1;
   tally.filtered_out = 12;
+  // The outputs come from the tally, as the run loop leaves them there.
+  tally.failures = {{&failing, "boom\n"}};
+  tally.successes = {{&kCase, ""}};
+  tally.ignored_cases = {{&ignored, ""}};
   EXPECT_FALSE(report.on_run_finish(tally));
   EXPECT_EQ(
       output.take(),
@@ -152,7 +156,9 @@ TEST(JunitReportTest, ShowsPassedOutputOnlyWhenAsked) {
   StringOutput output;
   JunitReport report(output, {.show_output = true});
   report.on_case_result(CompletedCase{0, &kCase, Passed{}, std::nullopt, "seen"}, RunTally{});
-  report.on_run_finish(RunTally{});
+  RunTally tally;
+  tally.successes = {{&kCase, "seen"}};
+  report.on_run_finish(tally);
   const std::string text = output.take();
   EXPECT_NE(text.find("<system-out><![CDATA[seen]]></system-out>"), std::string::npos) << text;
 }

@@ -44,9 +44,13 @@ class ReportFormatter {
   /// A case has been running for `SlowCaseWarnings::kWarnAfter` (several
   /// workers only; once per case).
   virtual void on_case_timeout(const CaseDescriptor&) {}
-  /// A case ended; `tally` is as before this result is counted.
+  /// A case ended; `tally` is as before this result is counted. The output
+  /// may be a whole flooded stream: keep none of it; the tally holds what a
+  /// report writes at the end.
   virtual void on_case_result(const CompletedCase& completed, const RunTally& tally) = 0;
-  /// All cases ended; answers whether the run succeeded.
+  /// All cases ended; answers whether the run succeeded. `tally` holds the
+  /// output of every failed case and, when output is shown, of every passed
+  /// one.
   virtual bool on_run_finish(const RunTally& tally) = 0;
 
   /// Listing mode: before the first listed case.

@@ -64,7 +64,7 @@ void write_section(ReportWriter& writer, std::string_view title,
   std::vector<std::string_view> names;
   for (const ReportedCase& entry : entries) {
     names.push_back(entry.descriptor->name);
-    if (entry.output.empty()) continue;
+    if (entry.output.empty() && entry.note.empty()) continue;
     if (std::exchange(first_output, false)) writer.plain("\n");
     writer.plain("---- " + std::string(entry.descriptor->name) + " stdout ----\n");
     if (text::is_valid_utf8(entry.output)) {
@@ -72,6 +72,7 @@ void write_section(ReportWriter& writer, std::string_view title,
     } else {
       writer.plain(text::utf8_lossy(entry.output));
     }
+    if (!entry.note.empty()) writer.plain(text::utf8_lossy("note: " + entry.note));
     writer.plain("\n");
   }
   writer.plain(heading);
