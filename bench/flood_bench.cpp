@@ -2,13 +2,16 @@
 // flood_tool as the tool, which writes FLOOD_MIB MiB (default 200) to each
 // stream, reads the report as it comes (counting its bytes, keeping none),
 // and prints the report's size, the suite's peak resident set size and their
-// ratio.
+// ratio; with XML_OUTPUT_FILE set, as a test driver sets it, also the size of
+// the JUnit file the suite wrote there.
 //
 //   flood_bench [--mib N] [--case NAME | --all] [--test-threads N]
 //
 // By default one case, golden_list_empty, with one worker.
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,5 +61,11 @@ int main(int argc, char** argv) {
               filters.empty() ? "every case" : filters.back().c_str());
   std::printf("report %.1f MiB, peak RSS %.1f MiB, peak / report %.2f\n", report_mib, peak_mib,
               peak_mib / report_mib);
+  // Under a test driver the suite also writes its JUnit report to this file.
+  if (const char* junit = std::getenv("XML_OUTPUT_FILE")) {
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(junit, error);
+    if (!error) std::printf("JUnit file %.1f MiB\n", static_cast<double>(bytes) / (1 << 20));
+  }
   return 0;
 }
