@@ -40,15 +40,15 @@ int list_command(const CommandContext& context, const Operands& operands) {
 
   const auto larkery = larkery_dir(*data_home);
   auto ids = list_recorded_agents(larkery);
-  if (const auto* error = std::get_if<std::string>(&ids)) {
-    context.err << *error << "\n";
+  if (const auto* error = std::get_if<RecordError>(&ids)) {
+    context.err << error->message << "\n";
     return kExitFailure;
   }
   std::vector<Listed> agents;
   for (const std::string& id : std::get<std::vector<std::string>>(ids)) {
     auto record = read_live_record(larkery, id);
-    if (const auto* error = std::get_if<std::string>(&record)) {
-      context.err << *error << "\n";
+    if (const auto* error = std::get_if<RecordError>(&record)) {
+      context.err << error->message << "\n";
       return kExitFailure;
     }
     if (const auto* live = std::get_if<LiveRecord>(&record)) {

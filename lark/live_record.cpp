@@ -43,12 +43,12 @@ std::variant<LiveRecord, std::string> record_from(const json::Value& value) {
 
 }  // namespace
 
-std::variant<LiveRecord, NoRecord, std::string> read_live_record(const fs::path& larkery,
+std::variant<LiveRecord, NoRecord, RecordError> read_live_record(const fs::path& larkery,
                                                                  const std::string& id) {
   const fs::path dir = larkery / id;
   const fs::path info = dir / "info.json";
   const auto invalid = [&info](const std::string& reason) {
-    return "invalid live record " + info.string() + ": " + reason;
+    return RecordError{"invalid live record " + info.string() + ": " + reason};
   };
   auto text = read_file(info);
   if (const auto* error = std::get_if<FileError>(&text)) {
@@ -72,7 +72,7 @@ bool is_online(const LiveRecord& record, ProcessProbe probe) {
   return record.state == "live" && record.ready && record.pid > 0 && probe(record.pid);
 }
 
-std::variant<std::vector<std::string>, std::string> list_recorded_agents(const fs::path& larkery) {
+std::variant<std::vector<std::string>, RecordError> list_recorded_agents(const fs::path& larkery) {
   std::vector<std::string> ids;
   std::error_code error;
   if (!fs::exists(larkery, error) && !error) return ids;
@@ -82,7 +82,7 @@ std::variant<std::vector<std::string>, std::string> list_recorded_agents(const f
     std::error_code type_error;
     if (is_valid_agent_id(name) && entries->is_directory(type_error)) ids.push_back(name);
   }
-  if (error) return "cannot list " + larkery.string() + ": " + error.message();
+  if (error) return RecordError{"cannot list " + larkery.string() + ": " + error.message()};
   std::sort(ids.begin(), ids.end());
   return ids;
 }

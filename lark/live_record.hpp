@@ -21,10 +21,15 @@ struct LiveRecord {
 /// No record: the agent has never run live (or its directory holds no info.json).
 struct NoRecord {};
 
+/// Why live records cannot be read, as the command says it.
+struct RecordError {
+  std::string message;
+};
+
 /// The record of agent `id` (a valid agent id), nothing, or why it is
 /// unusable ("invalid live record <path>: <reason>"). A record whose state is
 /// "live" must name a positive integer pid and a `started` text.
-std::variant<LiveRecord, NoRecord, std::string> read_live_record(
+std::variant<LiveRecord, NoRecord, RecordError> read_live_record(
     const std::filesystem::path& larkery, const std::string& id);
 
 /// Online: the state is "live", `ready` exists and the process is running.
@@ -33,7 +38,7 @@ bool is_online(const LiveRecord& record, ProcessProbe probe);
 /// The ids of the agent directories under `larkery` (directories whose name
 /// is a valid agent id), in byte order; an absent `larkery` has none. On
 /// failure, why ("cannot list <path>: <reason>").
-std::variant<std::vector<std::string>, std::string> list_recorded_agents(
+std::variant<std::vector<std::string>, RecordError> list_recorded_agents(
     const std::filesystem::path& larkery);
 
 }  // namespace lark

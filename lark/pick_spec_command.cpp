@@ -21,8 +21,8 @@ int resolve(const CommandContext& context, const std::string& id) {
   // An invalid id is answered in the output, and never joined onto a path.
   if (!is_valid_agent_id(id)) return print(context, resolve_error(id));
   auto registry = read_registry(registry_path(context.project_dir));
-  if (const auto* error = std::get_if<std::string>(&registry)) {
-    context.err << *error << "\n";
+  if (const auto* error = std::get_if<RegistryError>(&registry)) {
+    context.err << error->message << "\n";
     return kExitFailure;
   }
   return print(context, resolved(id, std::get<Registry>(registry)));
@@ -30,8 +30,8 @@ int resolve(const CommandContext& context, const std::string& id) {
 
 int propose_for_project(const CommandContext& context) {
   auto read = read_registry(registry_path(context.project_dir));
-  if (const auto* error = std::get_if<std::string>(&read)) {
-    context.err << *error << "\n";
+  if (const auto* error = std::get_if<RegistryError>(&read)) {
+    context.err << error->message << "\n";
     return kExitFailure;
   }
   const Registry& registry = std::get<Registry>(read);
@@ -41,8 +41,8 @@ int propose_for_project(const CommandContext& context) {
     if (!data_home) return kExitFailure;
     for (std::size_t i = 0; i < registry.entries.size(); ++i) {
       auto record = read_live_record(larkery_dir(*data_home), registry.entries[i].id);
-      if (const auto* error = std::get_if<std::string>(&record)) {
-        context.err << *error << "\n";
+      if (const auto* error = std::get_if<RecordError>(&record)) {
+        context.err << error->message << "\n";
         return kExitFailure;
       }
       const auto* live = std::get_if<LiveRecord>(&record);

@@ -56,9 +56,9 @@ fs::path registry_path(const fs::path& project_dir) {
   return project_dir / ".claude" / "LIVE_AGENT_IDS.json";
 }
 
-std::variant<Registry, std::string> read_registry(const fs::path& path) {
+std::variant<Registry, RegistryError> read_registry(const fs::path& path) {
   const auto invalid = [&path](const std::string& reason) {
-    return "invalid agent registry " + path.string() + ": " + reason;
+    return RegistryError{"invalid agent registry " + path.string() + ": " + reason};
   };
   auto text = read_file(path);
   if (const auto* error = std::get_if<FileError>(&text)) {
@@ -72,7 +72,7 @@ std::variant<Registry, std::string> read_registry(const fs::path& path) {
   }
   auto registry = registry_from(std::get<json::Value>(parsed));
   if (const auto* reason = std::get_if<std::string>(&registry)) return invalid(*reason);
-  return registry;
+  return std::get<Registry>(std::move(registry));
 }
 
 }  // namespace lark

@@ -23,11 +23,16 @@ struct Registry {
 /// The registry file below a project directory.
 std::filesystem::path registry_path(const std::filesystem::path& project_dir);
 
+/// Why a registry file cannot be used, as the command says it:
+/// "invalid agent registry <path>: <reason>".
+struct RegistryError {
+  std::string message;
+};
+
 /// The registry at `path`; an absent file is a registry without entries.
 /// Anything else that is not a valid version 2 registry (unreadable, not
 /// JSON, another version, an entry whose id is no valid agent id or whose
-/// time is no timestamp, an id listed twice) gives the message
-/// "invalid agent registry <path>: <reason>".
-std::variant<Registry, std::string> read_registry(const std::filesystem::path& path);
+/// time is no timestamp, an id listed twice) is a `RegistryError`.
+std::variant<Registry, RegistryError> read_registry(const std::filesystem::path& path);
 
 }  // namespace lark

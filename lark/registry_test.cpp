@@ -28,7 +28,7 @@ TEST_F(RegistryFile, ReadsEntriesInFileOrder) {
   const auto read = read_registry(write(
       R"({"version":2,"ids":[{"id":"todlando","last_active":"2026-05-10T14:00:00Z"},)"
       R"({"id":"doyle","last_active":"1970-01-01T00:01:00Z","extra":1}],"last_used":"doyle"})"));
-  ASSERT_TRUE(std::holds_alternative<Registry>(read)) << std::get<std::string>(read);
+  ASSERT_TRUE(std::holds_alternative<Registry>(read)) << std::get<RegistryError>(read).message;
   const Registry& registry = std::get<Registry>(read);
   ASSERT_EQ(registry.entries.size(), 2u);
   EXPECT_EQ(registry.entries[0].id, "todlando");
@@ -69,8 +69,8 @@ TEST_F(RegistryFile, RefusesAnythingButAValidVersionTwoRegistry) {
   for (const auto& [text, reason] : cases) {
     const fs::path path = write(text);
     const auto read = read_registry(path);
-    ASSERT_TRUE(std::holds_alternative<std::string>(read)) << "accepted: " << text;
-    EXPECT_EQ(std::get<std::string>(read),
+    ASSERT_TRUE(std::holds_alternative<RegistryError>(read)) << "accepted: " << text;
+    EXPECT_EQ(std::get<RegistryError>(read).message,
               "invalid agent registry " + path.string() + ": " + reason);
   }
 }
@@ -79,8 +79,8 @@ TEST_F(RegistryFile, RefusesADirectoryInItsPlace) {
   const fs::path path = registry_path(dir_.path());
   fs::create_directories(path);
   const auto read = read_registry(path);
-  ASSERT_TRUE(std::holds_alternative<std::string>(read));
-  EXPECT_EQ(std::get<std::string>(read),
+  ASSERT_TRUE(std::holds_alternative<RegistryError>(read));
+  EXPECT_EQ(std::get<RegistryError>(read).message,
             "invalid agent registry " + path.string() + ": not a regular file");
 }
 
