@@ -5,8 +5,8 @@
 
 namespace runner {
 
-std::variant<std::size_t, std::string> worker_count_from(const EnvSetting& setting,
-                                                         std::size_t processors) {
+std::variant<std::size_t, WorkerCountError> worker_count_from(const EnvSetting& setting,
+                                                              std::size_t processors) {
   if (setting.state == EnvSetting::State::absent) return processors == 0 ? 1 : processors;
   if (setting.is_present()) {
     const char* first = setting.value.data();
@@ -16,11 +16,11 @@ std::variant<std::size_t, std::string> worker_count_from(const EnvSetting& setti
     const auto [end, error] = std::from_chars(first, last, count);
     if (error == std::errc() && end == last && count >= 1) return count;
   }
-  return std::string(kWorkerCountSetting.name) + " is `" + setting.value +
-         "`, should be a positive integer.";
+  return WorkerCountError{std::string(kWorkerCountSetting.name) + " is `" + setting.value +
+                          "`, should be a positive integer."};
 }
 
-std::variant<std::size_t, std::string> default_worker_count(const Settings& settings) {
+std::variant<std::size_t, WorkerCountError> default_worker_count(const Settings& settings) {
   return worker_count_from(settings.read(kWorkerCountSetting), std::thread::hardware_concurrency());
 }
 

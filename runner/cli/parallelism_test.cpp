@@ -39,8 +39,8 @@ TEST(WorkerCount, AnyOtherSettingStopsWithItsValueQuoted) {
   };
   for (const EnvSetting& setting : rows) {
     const auto count = worker_count_from(setting, 4);
-    ASSERT_TRUE(std::holds_alternative<std::string>(count)) << setting.value;
-    EXPECT_EQ(std::get<std::string>(count),
+    ASSERT_TRUE(std::holds_alternative<WorkerCountError>(count)) << setting.value;
+    EXPECT_EQ(std::get<WorkerCountError>(count).message,
               "RUNNER_THREADS is `" + setting.value + "`, should be a positive integer.");
   }
 }

@@ -19,7 +19,7 @@ namespace {
 std::size_t worker_count(const RunOptions& options) {
   if (options.worker_threads) return *options.worker_threads;
   auto count = default_worker_count(process_settings());
-  if (auto* message = std::get_if<std::string>(&count)) throw RunStop(*message);
+  if (auto* error = std::get_if<WorkerCountError>(&count)) throw RunStop(error->message);
   return std::get<std::size_t>(count);
 }
 
