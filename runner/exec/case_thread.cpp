@@ -123,25 +123,29 @@ std::size_t case_stack_size(const Settings& settings) {
   return kDefaultStack;
 }
 
-std::variant<CaseThread, std::error_code> CaseThread::spawn(std::string_view name,
-                                                            std::size_t stack_size,
-                                                            std::function<void()> body,
-                                                            ThreadCreate create) {
+CaseThread CaseThread::spawn(std::string_view name, std::size_t stack_size,
+                             std::function<void()> body, std::error_code& error,
+                             ThreadCreate create) {
+  error.clear();
   auto start = std::make_unique<ThreadStart>(
       ThreadStart{std::string(name.substr(0, kOsNameBytes)), std::move(body)});
   const auto stack = StackPool::instance().acquire(usable_stack_size(stack_size));
-  if (!stack) return std::error_code(EAGAIN, std::system_category());
+  if (!stack) {
+    error = std::error_code(EAGAIN, std::system_category());
+    return {};
+  }
   pthread_attr_t attributes;
-  int error = pthread_attr_init(&attributes);
+  int rc = pthread_attr_init(&attributes);
   pthread_t handle{};
-  if (error == 0) {
-    error = pthread_attr_setstack(&attributes, stack->base, stack->size);
-    if (error == 0) error = create(&handle, &attributes, thread_main, start.get());
+  if (rc == 0) {
+    rc = pthread_attr_setstack(&attributes, stack->base, stack->size);
+    if (rc == 0) rc = create(&handle, &attributes, thread_main, start.get());
     pthread_attr_destroy(&attributes);
   }
-  if (error != 0) {
+  if (rc != 0) {
     StackPool::instance().release(*stack);
-    return std::error_code(error, std::system_category());
+    error = std::error_code(rc, std::system_category());
+    return {};
   }
   start.release();  // the thread owns it now
   return CaseThread(handle, stack->base, stack->size);

@@ -10,7 +10,6 @@
 #include <functional>
 #include <string_view>
 #include <system_error>
-#include <variant>
 
 #include "runner/settings.hpp"
 
@@ -33,11 +32,13 @@ std::size_t case_stack_size(const Settings& settings);
 class CaseThread {
  public:
   /// Starts `body` on a new thread whose OS name is `name` cut to 15 bytes.
-  /// Answers the platform's error when it refuses the thread.
-  static std::variant<CaseThread, std::error_code> spawn(std::string_view name,
-                                                         std::size_t stack_size,
-                                                         std::function<void()> body,
-                                                         ThreadCreate create = pthread_create);
+  /// When the platform refuses the thread, sets `error` to its error and
+  /// answers no thread. (`create` is the seam a test replaces.)
+  static CaseThread spawn(std::string_view name, std::size_t stack_size, std::function<void()> body,
+                          std::error_code& error, ThreadCreate create = pthread_create);
+
+  /// No thread.
+  CaseThread() = default;
 
   CaseThread(CaseThread&& other) noexcept;
   CaseThread& operator=(CaseThread&& other) noexcept;

@@ -11,18 +11,21 @@ namespace {
 
 constexpr std::size_t kStack = 2 * 1024 * 1024;
 
-CaseThread spawned(std::variant<CaseThread, std::error_code> result) {
-  if (auto* error = std::get_if<std::error_code>(&result)) {
-    ADD_FAILURE() << "spawn refused: " << error->message();
+// A thread the platform does not refuse.
+CaseThread spawned(std::string_view name, std::size_t stack_size, std::function<void()> body) {
+  std::error_code error;
+  CaseThread thread = CaseThread::spawn(name, stack_size, std::move(body), error);
+  if (error) {
+    ADD_FAILURE() << "spawn refused: " << error.message();
     std::abort();
   }
-  return std::move(std::get<CaseThread>(result));
+  return thread;
 }
 
 TEST(CaseThread, CarriesTheCaseNameCutToFifteenBytesAndTheStackSize) {
   std::string os_name;
   std::size_t stack = 0;
-  CaseThread thread = spawned(CaseThread::spawn("golden_list_psyches_empty", 3 * 1024 * 1024, [&] {
+  CaseThread thread = spawned("golden_list_psyches_empty", 3 * 1024 * 1024, [&] {
     char name[32] = {};
     pthread_getname_np(pthread_self(), name, sizeof name);
     os_name = name;
@@ -30,26 +33,26 @@ TEST(CaseThread, CarriesTheCaseNameCutToFifteenBytesAndTheStackSize) {
     pthread_getattr_np(pthread_self(), &attributes);
     pthread_attr_getstacksize(&attributes, &stack);
     pthread_attr_destroy(&attributes);
-  }));
+  });
   EXPECT_FALSE(thread.join());
   EXPECT_EQ(os_name, "golden_list_psy");
   EXPECT_GE(stack, std::size_t{3 * 1024 * 1024});
 }
 
 TEST(CaseThread, JoinTellsWhetherTheBodyEndedAbnormally) {
-  CaseThread normal = spawned(CaseThread::spawn("normal", kStack, [] {}));
-  CaseThread throwing = spawned(CaseThread::spawn("throwing", kStack, [] { throw 42; }));
+  CaseThread normal = spawned("normal", kStack, [] {});
+  CaseThread throwing = spawned("throwing", kStack, [] { throw 42; });
   EXPECT_FALSE(normal.join());
   EXPECT_TRUE(throwing.join());
 }
 
 TEST(CaseThread, ARefusedThreadAnswersThePlatformError) {
   std::atomic<bool> ran{false};
-  const auto refused = CaseThread::spawn(
-      "refused", kStack, [&] { ran = true; },
+  std::error_code error;
+  const CaseThread refused = CaseThread::spawn(
+      "refused", kStack, [&] { ran = true; }, error,
       [](pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; });
-  ASSERT_TRUE(std::holds_alternative<std::error_code>(refused));
-  EXPECT_EQ(std::get<std::error_code>(refused).value(), EAGAIN);
+  EXPECT_EQ(error.value(), EAGAIN);
   EXPECT_FALSE(ran);
 }
 
@@ -62,11 +65,11 @@ TEST(CaseStackSize, TheSmallestSettingStillLeavesRoomForACase) {
 #endif
   const std::size_t size = case_stack_size(one_setting("RUNNER_MIN_STACK", "1"));
   std::atomic<int> sum{0};
-  CaseThread thread = spawned(CaseThread::spawn("small", size, [&] {
+  CaseThread thread = spawned("small", size, [&] {
     volatile char frame[32 * 1024];
     for (std::size_t i = 0; i < sizeof frame; i += 512) frame[i] = 42;
     sum = frame[sizeof frame - 512];
-  }));
+  });
   EXPECT_FALSE(thread.join());
   EXPECT_EQ(sum, 42);
 }

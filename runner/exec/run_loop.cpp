@@ -257,13 +257,13 @@ class RunLoop {
         throw;
       }
     };
-    auto spawned =
-        CaseThread::spawn(descriptor.name, settings_.stack_size, body, settings_.create_thread);
-    if (auto* thread = std::get_if<CaseThread>(&spawned)) {
-      running_.emplace(position, std::move(*thread));
+    std::error_code error;
+    CaseThread thread = CaseThread::spawn(descriptor.name, settings_.stack_size, body, error,
+                                          settings_.create_thread);
+    if (!error) {
+      running_.emplace(position, std::move(thread));
       return;
     }
-    const std::error_code error = std::get<std::error_code>(spawned);
     if (error.value() != EAGAIN) {
       throw RunStop("failed to spawn thread to run test: " + os_error_text(error));
     }
