@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "runner/report/terminfo.hpp"
 #include "runner/report/terminfo_expand.hpp"
@@ -25,10 +26,10 @@ void require_bounded(const std::optional<std::string>& sequence) {
 
 // The description the bytes make, coloured as the report would colour it.
 void check_description(std::string_view bytes) {
-  std::string error;
-  const auto description = runner::parse_terminfo(bytes, &error);
+  const auto parsed = runner::parse_terminfo(bytes);
+  const auto* description = std::get_if<runner::TerminalDescription>(&parsed);
   if (!description) {
-    require(!error.empty());
+    require(!std::get<runner::TerminfoError>(parsed).reason.empty());
     return;
   }
   // The runner asks for sequences only after checking that they expand;

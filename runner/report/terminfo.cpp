@@ -202,9 +202,10 @@ std::optional<std::filesystem::path> find_terminfo_file(
   return std::nullopt;
 }
 
-std::optional<TerminalDescription> parse_terminfo(std::string_view bytes, std::string* error) {
-  std::string unused;
-  if (error == nullptr) error = &unused;
+namespace {
+
+// The steps of a parse say why they refuse a file in `error`.
+std::optional<TerminalDescription> parse_description(std::string_view bytes, std::string* error) {
   ByteReader reader(bytes);
   Header header;
   if (!read_header(reader, header, error)) return std::nullopt;
@@ -259,10 +260,8 @@ std::optional<TerminalDescription> parse_terminfo(std::string_view bytes, std::s
   return description;
 }
 
-std::optional<TerminalDescription> load_terminfo(const std::filesystem::path& file,
-                                                 std::string* error) {
-  std::string unused;
-  if (error == nullptr) error = &unused;
+std::optional<TerminalDescription> load_description(const std::filesystem::path& file,
+                                                    std::string* error) {
   std::error_code size_error;
   const auto size = std::filesystem::file_size(file, size_error);
   if (size_error || size > kMaxDescriptionSize) {
@@ -275,7 +274,27 @@ std::optional<TerminalDescription> load_terminfo(const std::filesystem::path& fi
     *error = "cannot read " + file.string();
     return std::nullopt;
   }
-  return parse_terminfo(bytes, error);
+  return parse_description(bytes, error);
+}
+
+std::variant<TerminalDescription, TerminfoError> named(std::optional<TerminalDescription> parsed,
+                                                       std::string reason) {
+  if (!parsed) return TerminfoError{std::move(reason)};
+  return std::move(*parsed);
+}
+
+}  // namespace
+
+std::variant<TerminalDescription, TerminfoError> parse_terminfo(std::string_view bytes) {
+  std::string reason;
+  auto parsed = parse_description(bytes, &reason);
+  return named(std::move(parsed), std::move(reason));
+}
+
+std::variant<TerminalDescription, TerminfoError> load_terminfo(const std::filesystem::path& file) {
+  std::string reason;
+  auto loaded = load_description(file, &reason);
+  return named(std::move(loaded), std::move(reason));
 }
 
 TerminalDescription mintty_description() {
@@ -291,8 +310,9 @@ std::optional<TerminalDescription> find_terminal_description(const Settings& set
   const auto term = settings.bytes(kTermSetting);
   if (!term) return std::nullopt;
   if (auto file = find_terminfo_file(*term, terminfo_directories(settings))) {
-    auto description = load_terminfo(*file, nullptr);
-    if (description && colors_expand(*description)) return description;
+    auto loaded = load_terminfo(*file);
+    auto* description = std::get_if<TerminalDescription>(&loaded);
+    if (description && colors_expand(*description)) return std::move(*description);
   }
   if (settings.bytes(kMsysconSetting) == std::optional<std::string>("mintty.exe")) {
     return mintty_description();

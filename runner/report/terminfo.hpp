@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "runner/settings.hpp"
@@ -35,13 +36,17 @@ std::vector<std::filesystem::path> terminfo_directories(const Settings& settings
 std::optional<std::filesystem::path> find_terminfo_file(
     std::string_view term, const std::vector<std::filesystem::path>& directories);
 
-/// Parses a compiled description (the 0432 and 01036 formats). On failure
-/// returns nothing and says why in `error`.
-std::optional<TerminalDescription> parse_terminfo(std::string_view bytes, std::string* error);
+/// Why a compiled description was refused: a damaged or unknown file, or
+/// one that cannot be read.
+struct TerminfoError {
+  std::string reason;
+};
+
+/// Parses a compiled description (the 0432 and 01036 formats).
+std::variant<TerminalDescription, TerminfoError> parse_terminfo(std::string_view bytes);
 
 /// Reads and parses the description in `file`.
-std::optional<TerminalDescription> load_terminfo(const std::filesystem::path& file,
-                                                 std::string* error);
+std::variant<TerminalDescription, TerminfoError> load_terminfo(const std::filesystem::path& file);
 
 /// The eight-colour description of the mintty console, used when `TERM` names
 /// nothing known and `MSYSCON` says mintty.

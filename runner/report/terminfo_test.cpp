@@ -80,9 +80,9 @@ TEST_F(CompiledDescriptionTest, ReadsBothNumberWidthsAndTheColourCapabilities) {
     ASSERT_EQ(static_cast<unsigned char>(bytes[0]) | (static_cast<unsigned char>(bytes[1]) << 8),
               row.magic);
 
-    std::string error;
-    const auto description = parse_terminfo(bytes, &error);
-    ASSERT_TRUE(description) << error;
+    const auto loaded = parse_terminfo(bytes);
+    const TerminalDescription* description = std::get_if<TerminalDescription>(&loaded);
+    ASSERT_TRUE(description) << std::get<TerminfoError>(loaded).reason;
     EXPECT_EQ(description->names, (std::vector<std::string>{"tstcolor", "test terminal"}));
     EXPECT_EQ(description->max_colors, row.colors);
     EXPECT_EQ(description->set_a_foreground, "\x1b[3%p1%dm");
@@ -93,8 +93,9 @@ TEST_F(CompiledDescriptionTest, ReadsBothNumberWidthsAndTheColourCapabilities) {
 }
 
 TEST_F(CompiledDescriptionTest, ColourNumbersAtOrAboveMaxColorsGiveNothing) {
-  const auto description = load_terminfo(
-      compile_description(dir_.path(), "tstfew", "colors#3, setaf=\\E[3%p1%dm,"), nullptr);
+  const auto loaded =
+      load_terminfo(compile_description(dir_.path(), "tstfew", "colors#3, setaf=\\E[3%p1%dm,"));
+  const TerminalDescription* description = std::get_if<TerminalDescription>(&loaded);
   ASSERT_TRUE(description);
   EXPECT_EQ(foreground_sequence(*description, 2), "\x1b[32m");
   EXPECT_EQ(foreground_sequence(*description, 3), std::nullopt);
@@ -114,17 +115,17 @@ TEST_F(CompiledDescriptionTest, MissingCapabilitiesLeaveWordsUncoloured) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     TempDir dir;
-    const auto description =
-        load_terminfo(compile_description(dir.path(), "tstnone", row.capabilities), nullptr);
+    const auto loaded = load_terminfo(compile_description(dir.path(), "tstnone", row.capabilities));
+    const TerminalDescription* description = std::get_if<TerminalDescription>(&loaded);
     ASSERT_TRUE(description);
     EXPECT_EQ(foreground_sequence(*description, 1), std::nullopt);
   }
 }
 
 TEST_F(CompiledDescriptionTest, OlderSetfNumbersBlueGreenRed) {
-  const auto description = load_terminfo(
-      compile_description(dir_.path(), "tstsetf", "colors#8, setf=\\E[3%p1%dm, op=\\E[39m,"),
-      nullptr);
+  const auto loaded = load_terminfo(
+      compile_description(dir_.path(), "tstsetf", "colors#8, setf=\\E[3%p1%dm, op=\\E[39m,"));
+  const TerminalDescription* description = std::get_if<TerminalDescription>(&loaded);
   ASSERT_TRUE(description);
   EXPECT_EQ(foreground_sequence(*description, 1), "\x1b[34m") << "red is 4 for setf";
   EXPECT_EQ(foreground_sequence(*description, 2), "\x1b[32m") << "green is 2 for setf";
@@ -134,10 +135,9 @@ TEST_F(CompiledDescriptionTest, OlderSetfNumbersBlueGreenRed) {
 }
 
 TEST_F(CompiledDescriptionTest, DelayMarksAreDropped) {
-  const auto description =
-      load_terminfo(compile_description(dir_.path(), "tstpad",
-                                        "colors#8, setaf=\\E[3%p1%dm$<5>, sgr0=\\E[m$<2/>,"),
-                    nullptr);
+  const auto loaded = load_terminfo(compile_description(
+      dir_.path(), "tstpad", "colors#8, setaf=\\E[3%p1%dm$<5>, sgr0=\\E[m$<2/>,"));
+  const TerminalDescription* description = std::get_if<TerminalDescription>(&loaded);
   ASSERT_TRUE(description);
   EXPECT_EQ(foreground_sequence(*description, 3), "\x1b[33m");
   EXPECT_EQ(reset_sequence(*description), "\x1b[m");
@@ -148,26 +148,28 @@ TEST_F(CompiledDescriptionTest, DelayMarksAreDropped) {
 TEST_F(CompiledDescriptionTest, DamagedFilesAreRefusedNotReadPastTheirEnd) {
   const std::string good = read_file(
       compile_description(dir_.path(), "tstcut", "colors#8, setaf=\\E[3%p1%dm, sgr0=\\E[0m,"));
-  ASSERT_TRUE(parse_terminfo(good, nullptr));
+  ASSERT_TRUE(std::holds_alternative<TerminalDescription>(parse_terminfo(good)));
 
   // Every cut before the end of the string table loses something needed.
   for (std::size_t length = 0; length + 1 < good.size(); ++length) {
-    std::string error;
-    EXPECT_FALSE(parse_terminfo(good.substr(0, length), &error)) << "cut at " << length;
-    EXPECT_FALSE(error.empty());
+    const auto cut = parse_terminfo(good.substr(0, length));
+    const auto* error = std::get_if<TerminfoError>(&cut);
+    ASSERT_NE(error, nullptr) << "cut at " << length;
+    EXPECT_FALSE(error->reason.empty());
   }
 
   std::string bad_magic = good;
   bad_magic[0] = 'x';
-  std::string error;
-  EXPECT_FALSE(parse_terminfo(bad_magic, &error));
-  EXPECT_NE(error.find("magic"), std::string::npos) << error;
+  const auto refused = parse_terminfo(bad_magic);
+  ASSERT_TRUE(std::holds_alternative<TerminfoError>(refused));
+  const std::string& reason = std::get<TerminfoError>(refused).reason;
+  EXPECT_NE(reason.find("magic"), std::string::npos) << reason;
 
   // The string table size shrunk to 1: the capabilities now point past it.
   std::string short_table = good;
   short_table[10] = 1;
   short_table[11] = 0;
-  EXPECT_FALSE(parse_terminfo(short_table, &error));
+  EXPECT_TRUE(std::holds_alternative<TerminfoError>(parse_terminfo(short_table)));
 }
 
 // --- where descriptions are looked for --------------------------------------
@@ -215,7 +217,8 @@ TEST_F(CompiledDescriptionTest, LookupTakesTheFirstDirectoryLetterBeforeHex) {
   const auto colors_found = [](const std::vector<fs::path>& directories) -> std::int32_t {
     const auto file = find_terminfo_file("tstlook", directories);
     if (!file) return -1;
-    const auto description = load_terminfo(*file, nullptr);
+    const auto loaded = load_terminfo(*file);
+    const TerminalDescription* description = std::get_if<TerminalDescription>(&loaded);
     return description && description->max_colors ? *description->max_colors : -2;
   };
   EXPECT_EQ(colors_found({first.path(), second.path()}), 11) << "hex in an earlier directory";
@@ -306,9 +309,9 @@ TEST(SystemXterm256Color, ParsesAndExpandsTheRealDescription) {
   }
   if (!file) GTEST_SKIP() << "no xterm-256color description on this machine";
 
-  std::string error;
-  const auto description = load_terminfo(*file, &error);
-  ASSERT_TRUE(description) << error;
+  const auto loaded = load_terminfo(*file);
+  const TerminalDescription* description = std::get_if<TerminalDescription>(&loaded);
+  ASSERT_TRUE(description) << std::get<TerminfoError>(loaded).reason;
   EXPECT_EQ(description->names.front(), "xterm-256color");
   EXPECT_EQ(description->max_colors, 256);
   const std::pair<int, const char*> colors[] = {
