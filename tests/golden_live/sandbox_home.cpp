@@ -95,23 +95,17 @@ std::filesystem::path temp_base() {
   return base;
 }
 
-std::filesystem::path create_unique_dir(const std::filesystem::path& base, NameSource& names,
-                                        SandboxError& error) {
-  error = SandboxError{{}, base, false};
+std::variant<std::filesystem::path, SandboxError> create_unique_dir(
+    const std::filesystem::path& base, NameSource& names) {
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
     if (attempt == 3) names.reseed();
     std::filesystem::path candidate = base / names.next_name();
     // One new directory, failing when the name exists: a name another case
     // holds is never shared.
     if (::mkdir(candidate.c_str(), 0700) == 0) return candidate;
-    if (errno != EEXIST) {
-      error.code = std::error_code(errno, std::system_category());
-      return {};
-    }
+    if (errno != EEXIST) return SandboxError{std::error_code(errno, std::system_category()), base};
   }
-  error.code = std::error_code(EEXIST, std::system_category());
-  error.names_exhausted = true;
-  return {};
+  return SandboxError{std::error_code(EEXIST, std::system_category()), base, true};
 }
 
 std::string settings_text(std::string_view tool) {
@@ -127,11 +121,12 @@ SandboxHome sandbox_home(runner::SourceLocation where) {
 }
 
 SandboxHome sandbox_home(NameSource& names, runner::SourceLocation where) {
-  SandboxError error;
-  std::filesystem::path path = create_unique_dir(temp_base(), names, error);
-  if (error.code) runner::fail_unexpected(debug_description(error), where);
+  auto made = create_unique_dir(temp_base(), names);
+  if (const auto* error = std::get_if<SandboxError>(&made)) {
+    runner::fail_unexpected(debug_description(*error), where);
+  }
   // Owned from here on: a failure below removes the directory on its way out.
-  SandboxHome home(std::move(path));
+  SandboxHome home(std::get<std::filesystem::path>(std::move(made)));
   create_dir_all(home.path() / ".claude", where);
   write_file(home.path() / ".claude" / "settings.json", settings_text(tool_path()), where);
   return home;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <variant>
 
 #include "runner/check.hpp"
 
@@ -68,9 +69,10 @@ inline constexpr int kMaxNameAttempts = 65536;
 std::filesystem::path temp_base();
 
 /// Creates a new directory named from `names` directly in `base`, drawing
-/// again while the name is taken, at most `kMaxNameAttempts` times.
-std::filesystem::path create_unique_dir(const std::filesystem::path& base, NameSource& names,
-                                        SandboxError& error);
+/// again while the name is taken, at most `kMaxNameAttempts` times; its path,
+/// or why none was made.
+std::variant<std::filesystem::path, SandboxError> create_unique_dir(
+    const std::filesystem::path& base, NameSource& names);
 
 /// The host settings file's content for a tool path: backslashes become
 /// forward slashes; double quotes and control characters are then escaped as

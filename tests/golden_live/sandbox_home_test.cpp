@@ -119,14 +119,13 @@ TEST(CreateUniqueDir, ATakenNameIsDrawnAgainAndTheGeneratorReseededBeforeTheFour
     std::filesystem::create_directory(temp.path() / taken);
   }
   ScriptedNames names({".tmpAAAAAA", ".tmpBBBBBB", ".tmpCCCCCC", ".tmpDDDDDD"});
-  SandboxError error;
-  const std::filesystem::path made = create_unique_dir(temp.path(), names, error);
-  EXPECT_FALSE(error.code);
-  EXPECT_EQ(made, temp.path() / ".tmpDDDDDD");
+  EXPECT_EQ(std::get<std::filesystem::path>(create_unique_dir(temp.path(), names)),
+            temp.path() / ".tmpDDDDDD");
   EXPECT_EQ(names.reseeded_at_, std::vector<int>{3});
 
   ScriptedNames first_free({".tmpAAAAAA", ".tmpEEEEEE"});
-  EXPECT_EQ(create_unique_dir(temp.path(), first_free, error), temp.path() / ".tmpEEEEEE");
+  EXPECT_EQ(std::get<std::filesystem::path>(create_unique_dir(temp.path(), first_free)),
+            temp.path() / ".tmpEEEEEE");
   EXPECT_TRUE(first_free.reseeded_at_.empty());
 }
 
@@ -134,8 +133,9 @@ TEST(CreateUniqueDir, GivesUpAfterAllAttemptsNamingTheBase) {
   const ScopedTempDir temp;
   std::filesystem::create_directory(temp.path() / ".tmpSAME00");
   StuckNames names;
-  SandboxError error;
-  EXPECT_TRUE(create_unique_dir(temp.path(), names, error).empty());
+  const auto made = create_unique_dir(temp.path(), names);
+  ASSERT_TRUE(std::holds_alternative<SandboxError>(made));
+  const SandboxError& error = std::get<SandboxError>(made);
   EXPECT_TRUE(error.names_exhausted);
   EXPECT_EQ(
       debug_description(error),
