@@ -40,6 +40,7 @@ add_executable(runner_tests
   approval/machine_consumer_test.cpp
 )
 target_link_libraries(runner_tests PRIVATE runner test_support GTest::gtest_main project_warnings)
+use_test_framework_pch(runner_tests)
 set_source_files_properties(settings_test.cpp PROPERTIES
   COMPILE_DEFINITIONS "RUNNER_SOURCE_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}\"")
 gtest_discover_tests(runner_tests DISCOVERY_MODE PRE_TEST)
@@ -89,6 +90,7 @@ target_link_libraries(empty_fixture PRIVATE runner_main project_warnings)
 add_executable(discovery_tests cmake/discovery_test.cpp)
 target_link_libraries(discovery_tests PRIVATE json_reader test_support GTest::gtest_main
                       project_warnings)
+use_test_framework_pch(discovery_tests)
 target_include_directories(discovery_tests PRIVATE ${PROJECT_SOURCE_DIR})
 add_dependencies(discovery_tests discovery_fixture discovery_fixture_rebuilt empty_fixture)
 target_compile_definitions(discovery_tests PRIVATE
