@@ -43,7 +43,9 @@ target_link_libraries(runner_tests PRIVATE runner test_support GTest::gtest_main
 use_test_framework_pch(runner_tests)
 set_source_files_properties(settings_test.cpp PROPERTIES
   COMPILE_DEFINITIONS "RUNNER_SOURCE_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}\"")
-gtest_discover_tests(runner_tests DISCOVERY_MODE PRE_TEST)
+# A table's rows are named after their name field; their printed bytes stay
+# out of the CTest name.
+gtest_discover_tests(runner_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES)
 
 set_source_files_properties(case_registration_test.cpp readme_test.cpp PROPERTIES
   COMPILE_DEFINITIONS "PROJECT_ROOT=\"${PROJECT_SOURCE_DIR}\"")

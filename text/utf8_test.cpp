@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support/row_name.hpp"
+
 namespace text {
 namespace {
 
 struct LossyCase {
-  const char* what;
+  const char* name;
   std::string_view bytes;
   std::string_view text;
 };
@@ -16,7 +18,7 @@ constexpr std::string_view kFffd = "\xEF\xBF\xBD";
 class Utf8LossyTest : public testing::TestWithParam<LossyCase> {};
 
 TEST_P(Utf8LossyTest, ReplacesEachMaximalIllFormedSubpartOnce) {
-  EXPECT_EQ(utf8_lossy(GetParam().bytes), GetParam().text) << GetParam().what;
+  EXPECT_EQ(utf8_lossy(GetParam().bytes), GetParam().text) << GetParam().name;
 }
 
 using namespace std::string_view_literals;
@@ -37,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"sv},
         LossyCase{"cut short at the end", "ok\xF0\x9F\x98"sv, "ok\xEF\xBF\xBD"sv},
         LossyCase{"cut short before ascii", "\xE2\x82z"sv, "\xEF\xBF\xBDz"sv},
-        LossyCase{"lead after cut sequence", "\xE2\xC3\xA9"sv, "\xEF\xBF\xBD\xC3\xA9"sv}));
+        LossyCase{"lead after cut sequence", "\xE2\xC3\xA9"sv, "\xEF\xBF\xBD\xC3\xA9"sv}),
+    test_support::RowName());
 
 TEST(Utf8ValidityTest, RejectsEveryIllFormedSequence) {
   struct Row {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/report/report_test_output.hpp"
+#include "test_support/row_name.hpp"
 
 namespace runner {
 namespace {
@@ -29,7 +30,7 @@ CaseDescriptor ignored_with_message() {
 const CaseDescriptor kIgnoredWithMessage = ignored_with_message();
 
 struct ResultCase {
-  const char* what;
+  const char* name;
   const CaseDescriptor* descriptor;
   CaseVerdict verdict;
   std::optional<nanoseconds> duration;
@@ -46,7 +47,7 @@ TEST_P(JsonResultTest, WritesTheResultLine) {
   JsonReport report(output, {.show_output = c.show_output});
   report.on_case_result(CompletedCase{0, c.descriptor, c.verdict, c.duration, c.output},
                         RunTally{});
-  EXPECT_EQ(output.take(), std::string(c.line) + "\n") << c.what;
+  EXPECT_EQ(output.take(), std::string(c.line) + "\n") << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{
             "benchmark without rate", &kPlain, Measured{BenchSamples{7, 0.5, 70, 0}}, std::nullopt,
             "", false,
-            R"({ "type": "bench", "name": "golden_list_empty", "median": 7, "deviation": 0.5 })"}));
+            R"({ "type": "bench", "name": "golden_list_empty", "median": 7, "deviation": 0.5 })"}),
+    test_support::RowName());
 
 TEST(JsonReportTest, WritesRunEventsInOrder) {
   StringOutput output;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "runner/report/report_test_output.hpp"
+#include "test_support/row_name.hpp"
 
 namespace runner {
 namespace {
@@ -47,7 +48,7 @@ const CaseDescriptor kCase = descriptor("golden_list_empty");
 const CaseDescriptor kUnit = descriptor("parse::a<b>&\"c\"", TestType::unit);
 
 struct ElementCase {
-  const char* what;
+  const char* name;
   const CaseDescriptor* descriptor;
   CaseVerdict verdict;
   std::optional<nanoseconds> duration;
@@ -61,7 +62,7 @@ class JunitTestcaseTest : public ::testing::TestWithParam<ElementCase> {};
 TEST_P(JunitTestcaseTest, WritesTheElementOfEachVerdict) {
   const ElementCase& c = GetParam();
   const CompletedCase completed{0, c.descriptor, c.verdict, c.duration, c.output};
-  EXPECT_EQ(junit_testcase(completed, c.show_output), c.element) << c.what;
+  EXPECT_EQ(junit_testcase(completed, c.show_output), c.element) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         ElementCase{"ignored is left out", &kCase, Ignored{}, std::nullopt, "", true, ""},
         ElementCase{
             "names are escaped", &kUnit, Passed{}, std::nullopt, "", false,
-            R"(<testcase classname="parse" name="a&lt;b&gt;&amp;&quot;c&quot;" time="0"/>)"}));
+            R"(<testcase classname="parse" name="a&lt;b&gt;&amp;&quot;c&quot;" time="0"/>)"}),
+    test_support::RowName());
 
 TEST(JunitReportTest, WritesOneDocumentOnOneLineAtRunFinish) {
   StringOutput output;

@@ -10,6 +10,7 @@
 #include <future>
 #include <thread>
 
+#include "test_support/row_name.hpp"
 #include "tests/golden_live/fake_lark.hpp"
 #include "tests/golden_live/testing_support.hpp"
 #include "tests/golden_live/tool_run.hpp"
@@ -84,7 +85,7 @@ TEST_P(InterruptedRun, LeavesNoSandboxNorProcessAndEndsByTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRun, ::testing::ValuesIn(kInterruptions),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         ::test_support::RowName());
 
 TEST(ClosedReportPipe, EndsTheRunWithTheIoErrorAndLeavesNothing) {
   const ScopedTempDir bin;

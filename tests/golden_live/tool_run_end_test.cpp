@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runner/cancellation.hpp"
+#include "test_support/row_name.hpp"
 #include "tests/golden_live/testing_support.hpp"
 #include "tests/golden_live/tool_run.hpp"
 
@@ -115,7 +116,7 @@ TEST_P(UnendingToolRun, CancellingEndsItWithItsWholeGroup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, UnendingToolRun, ::testing::ValuesIn(kUnendingTools),
-                         [](const auto& tool) { return std::string(tool.param.name); });
+                         ::test_support::RowName());
 
 TEST(RunCapturedLimits, AToolThatEndsInTimeIsUntouchedByTheLimit) {
   RunLimits limits;
@@ -176,7 +177,7 @@ TEST_P(StrayDescendant, HoldsTheCaseNoLongerThanTheGrace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Strays, StrayDescendant, ::testing::ValuesIn(kStrayTools),
-                         [](const auto& tool) { return std::string(tool.param.name); });
+                         ::test_support::RowName());
 
 TEST(StrayDescendantAfterTheGrace, KeepsWhatTheToolWroteBeforeItExited) {
   // The stray writes after the tool has gone: what arrives within the grace

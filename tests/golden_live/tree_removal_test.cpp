@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "test_support/row_name.hpp"
 #include "tests/golden_live/testing_support.hpp"
 
 namespace golden_live {
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RemoveTreeAsPlainUser,
                                            ReadOnlyShape{"NoPermissionAtAll", 0000},
                                            ReadOnlyShape{"SearchOnly", 0100},
                                            ReadOnlyShape{"WriteAndSearchWithoutRead", 0300}),
-                         [](const auto& shape) { return std::string(shape.param.name); });
+                         ::test_support::RowName());
 
 mode_t mode_of(const std::filesystem::path& path) {
   struct stat status {};
