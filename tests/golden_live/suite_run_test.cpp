@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "test_support/row_name.hpp"
 #include "tests/golden_live/fake_lark.hpp"
 #include "tests/golden_live/golden_store.hpp"
 #include "tests/golden_live/testing_support.hpp"
@@ -94,13 +95,6 @@ TEST(SuiteRun, AMissingToolFailsEveryCaseWithItsStartFailure) {
   EXPECT_NE(run.output.find("15 failed"), std::string::npos) << run.output;
 }
 
-TEST(SuiteRun, TheCommandCasesPassAgainstAToolThatKeepsTheContract) {
-  const ScopedTempDir bin;
-  const SuiteRun run = run_suite(write_fake_lark(bin.path()), {"--skip", "pick_spec"});
-  EXPECT_EQ(run.exit, 0) << run.output;
-  EXPECT_NE(run.output.find("10 passed; 0 failed"), std::string::npos) << run.output;
-}
-
 TEST(SuiteRun, LinksAToolPlantsToAnOutsideDirectoryLeaveItsContentIntact) {
   const ScopedTempDir bin;
   const ScopedTempDir outside;
@@ -140,20 +134,37 @@ TEST(SuiteRun, AToolPastTheTimeLimitFailsItsCaseAsAStartFailureAndLeavesNothing)
   }
 }
 
-// Case threads on the smallest stack the runner allows still read golden
+// The command cases pass against a tool that keeps the contract, also on case
+// threads with the smallest stack the runner allows: they still read golden
 // files and tool output, pass, and leave no sandbox.
-TEST(SuiteRun, TheCommandCasesPassOnTheSmallestCaseStack) {
+struct CaseStack {
+  const char* name;
+  Settings settings;
+};
+
+const CaseStack kCaseStacks[] = {
+    {"DefaultStack", {}},
+    {"SmallestStack", {{"RUNNER_MIN_STACK", "1"}}},
+    {"StackOf64KiB", {{"RUNNER_MIN_STACK", "65536"}}},
+};
+
+class SuiteRunOnStack : public ::testing::TestWithParam<CaseStack> {};
+
+TEST_P(SuiteRunOnStack, TheCommandCasesPassAgainstAToolThatKeepsTheContract) {
 #if defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "ThreadSanitizer's frames need more than the smallest case stack";
+  if (!GetParam().settings.empty()) {
+    GTEST_SKIP() << "ThreadSanitizer's frames need more than the smallest case stack";
+  }
 #endif
   const ScopedTempDir bin;
-  for (const char* stack : {"1", "65536"}) {
-    const SuiteRun run = run_suite(write_fake_lark(bin.path()), {"--skip", "pick_spec"},
-                                   {{"RUNNER_MIN_STACK", stack}});
-    EXPECT_EQ(run.exit, 0) << stack << run.output;
-    EXPECT_NE(run.output.find("10 passed; 0 failed"), std::string::npos) << run.output;
-  }
+  const SuiteRun run =
+      run_suite(write_fake_lark(bin.path()), {"--skip", "pick_spec"}, GetParam().settings);
+  EXPECT_EQ(run.exit, 0) << run.output;
+  EXPECT_NE(run.output.find("10 passed; 0 failed"), std::string::npos) << run.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Stacks, SuiteRunOnStack, ::testing::ValuesIn(kCaseStacks),
+                         ::test_support::RowName());
 
 TEST(SuiteRun, ABadTimeLimitStopsTheSuiteBeforeAnyCase) {
   for (const char* value : {"abc", "0", "-1", "1s", "1e3", ".5", "5.", "1000001"}) {
