@@ -27,13 +27,14 @@ struct SuiteRun {
 
 using Settings = std::vector<std::pair<std::string, std::string>>;
 
-// Runs the suite with `tool` as LARK_BINARY, `settings` in its environment
-// (CI cleared unless they set it) and a temporary directory of its own, which
-// must be empty again afterwards.
+// Runs `suite` with `tool` as LARK_BINARY, `settings` in its environment (CI
+// cleared unless they set it) and a temporary directory of its own, which must
+// be empty again afterwards.
 SuiteRun run_suite(const std::string& tool, std::vector<std::string> arguments,
-                   const Settings& settings = {}) {
+                   const Settings& settings = {},
+                   const std::filesystem::path& suite = GOLDEN_LIVE_EXECUTABLE) {
   const ScopedTempDir temp;
-  ToolCommand command(GOLDEN_LIVE_EXECUTABLE);
+  ToolCommand command(suite.native());
   for (const std::string& argument : arguments) command.arg(argument);
   command.env("LARK_BINARY", tool).env("TMPDIR", temp.path().native()).env("RUNNER_NOCAPTURE", "0");
   // The suite runs as on a developer's machine, even when these tests run in
@@ -371,38 +372,30 @@ TEST(SuiteRun, ACopiedSuiteReadsTheGoldenFilesTheRootSettingNames) {
   const ScopedTempDir bin;
   const std::string tool = write_fake_lark(bin.path());
   const auto run_copy = [&] {
-    ToolCommand command(suite.native());
-    command.arg("golden_list_empty").arg("--exact");
-    command.env("LARK_BINARY", tool).env("GOLDEN_LIVE_ROOT", root.native());
-    command.env("RUNNER_NOCAPTURE", "0");
-    std::error_code error;
-    const RunResult result = run_captured(command, error);
-    EXPECT_FALSE(error) << error.message();
-    return std::pair(exit_code(result), result.stdout_bytes);
+    return run_suite(tool, {"golden_list_empty", "--exact"}, {{"GOLDEN_LIVE_ROOT", root.native()}},
+                     suite);
   };
-  const auto [passed, passed_output] = run_copy();
-  EXPECT_EQ(passed, 0) << passed_output;
+  const SuiteRun passed = run_copy();
+  EXPECT_EQ(passed.exit, 0) << passed.output;
   ASSERT_FALSE(write_bytes(root / "tests/golden/live/list_empty.stdout", "edited\n"));
-  const auto [failed, failed_output] = run_copy();
-  EXPECT_EQ(failed, 101);
-  EXPECT_NE(failed_output.find(" right: [101, 100, 105, 116, 101, 100, 10]"), std::string::npos)
-      << failed_output;
+  const SuiteRun failed = run_copy();
+  EXPECT_EQ(failed.exit, 101);
+  EXPECT_NE(failed.output.find(" right: [101, 100, 105, 116, 101, 100, 10]"), std::string::npos)
+      << failed.output;
 }
 
-// Sandbox homes go into a test driver's temporary directory, and none is left.
+// Sandbox homes go into a test driver's temporary directory rather than
+// TMPDIR, and none is left.
 TEST(SuiteRun, SandboxesGoIntoTheDriversTemporaryDirectory) {
   const ScopedTempDir driver_temp;
   const ScopedTempDir bin;
   const auto homes = bin.path() / "homes";
   const std::string tool =
       write_fake_lark(bin.path(), "printf '%s\\n' \"$HOME\" >> '" + homes.native() + "'");
-  ToolCommand command(GOLDEN_LIVE_EXECUTABLE);
-  command.arg("--skip").arg("pick_spec");
-  command.env("LARK_BINARY", tool).env("TEST_TMPDIR", driver_temp.path().native());
+  const SuiteRun run =
+      run_suite(tool, {"--skip", "pick_spec"}, {{"TEST_TMPDIR", driver_temp.path().native()}});
+  EXPECT_EQ(run.exit, 0) << run.output;
   std::error_code error;
-  const RunResult result = run_captured(command, error);
-  ASSERT_FALSE(error) << error.message();
-  EXPECT_EQ(exit_code(result), 0) << result.stdout_bytes;
   std::istringstream lines(read_bytes(homes, error));
   std::size_t count = 0;
   for (std::string home; std::getline(lines, home); ++count) {
