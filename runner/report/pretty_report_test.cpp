@@ -259,27 +259,26 @@ TEST_F(PrettyRunFinish, SectionsPerListAndTheirOrder) {
        {{&a_, ""}},
        {},
        "\nfailures:\n\nfailures:\n    a_case\n"},
+      {"successes shown even when all passed",
+       true,
+       {{&a_, ""}},
+       {},
+       {},
+       "\nsuccesses:\n\nsuccesses:\n    a_case\n"},
   };
   for (const Row& row : rows) {
-    RunTally result = tally(1, 1);
+    const bool failed = !row.failures.empty() || !row.time_limit_failures.empty();
+    RunTally result = tally(1, failed ? 1 : 0);
     show_output_ = row.show_output;
     result.successes = row.successes;
     result.failures = row.failures;
     result.time_limit_failures = row.time_limit_failures;
     const std::string text = finish(result);
-    const std::string summary = "\ntest result: <red>FAILED</>";
+    const std::string summary =
+        failed ? "\ntest result: <red>FAILED</>" : "\ntest result: <green>ok</>";
     ASSERT_NE(text.find(summary), std::string::npos) << row.what;
     EXPECT_EQ(text.substr(0, text.find(summary)), row.sections) << row.what;
   }
-}
-
-TEST_F(PrettyRunFinish, ShownSuccessesEvenWhenAllPassed) {
-  RunTally result = tally(1, 0);
-  show_output_ = true;
-  result.successes = {{&a_, ""}};
-  const std::string text = finish(result);
-  EXPECT_EQ(text.substr(0, text.find("\ntest result: ")),
-            "\nsuccesses:\n\nsuccesses:\n    a_case\n");
 }
 
 TEST_F(PrettyRunFinish, InvalidUtf8InCapturedOutputIsReplaced) {
