@@ -2,37 +2,39 @@
 
 #include <gtest/gtest.h>
 
-#include "runner/report/json_report.hpp"
-#include "runner/report/junit_report.hpp"
-#include "runner/report/pretty_report.hpp"
 #include "runner/report/report_test_output.hpp"
-#include "runner/report/terse_report.hpp"
 
 namespace runner {
 namespace {
 
-TEST(MakeFormatter, EachFormatByName) {
-  testing::StringOutput output;
-  const auto made = [&](ReportFormat format) { return make_formatter({.format = format}, output); };
-  EXPECT_NE(dynamic_cast<PrettyReport*>(made(ReportFormat::pretty).get()), nullptr);
-  EXPECT_NE(dynamic_cast<TerseReport*>(made(ReportFormat::terse).get()), nullptr);
-  EXPECT_NE(dynamic_cast<JsonReport*>(made(ReportFormat::json).get()), nullptr);
-  EXPECT_NE(dynamic_cast<JunitReport*>(made(ReportFormat::junit).get()), nullptr);
-}
-
-TEST(MakeFormatter, PassesTheConfigurationOn) {
-  testing::StringOutput output;
+// Each format is made by its name and given the configuration: what it writes
+// for the start of a run of one passed case shows which one was made.
+TEST(MakeFormatter, MakesEachFormatByNameAndPassesTheConfigurationOn) {
   const CaseDescriptor a = testing::plain_case("a");
-  for (const ReportFormat format : {ReportFormat::pretty, ReportFormat::terse}) {
-    auto formatter =
-        make_formatter({.format = format, .use_color = true, .several_workers = true}, output);
+  struct Row {
+    ReportFormat format;
+    std::string_view written;
+  };
+  const Row rows[] = {
+      {ReportFormat::pretty, "\nrunning 1 test\ntest a ... <green>ok</>\n"},
+      {ReportFormat::terse, "\nrunning 1 test\n<green>.</>"},
+      {ReportFormat::json,
+       "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 1 }\n"
+       "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"a\" }\n"
+       "{ \"type\": \"test\", \"name\": \"a\", \"event\": \"ok\", \"stdout\": \"said\" }\n"},
+      // JUnit holds the results until the run finishes.
+      {ReportFormat::junit, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"},
+  };
+  for (const Row& row : rows) {
+    testing::StringOutput output;
+    auto formatter = make_formatter(
+        {.format = row.format, .use_color = true, .several_workers = true, .show_output = true},
+        output);
+    formatter->on_run_start(1, std::nullopt);
     formatter->on_case_start(a);
-    formatter->on_case_result(testing::completed(a, Passed{}), RunTally{});
+    formatter->on_case_result(testing::completed(a, Passed{}, "said"), RunTally{});
+    EXPECT_EQ(output.take(), row.written);
   }
-  EXPECT_EQ(output.take(), "test a ... <green>ok</>\n<green>.</>");
-  auto json = make_formatter({.format = ReportFormat::json, .show_output = true}, output);
-  json->on_case_result(testing::completed(a, Passed{}, "said"), RunTally{});
-  EXPECT_NE(output.take().find(R"("stdout": "said")"), std::string::npos);
 }
 
 TEST(ReportFormatter, EveryFormatButTerseListsInThePrettyForm) {
