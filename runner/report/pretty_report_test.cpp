@@ -13,13 +13,7 @@ using testing::completed;
 using testing::plain_case;
 using testing::StringOutput;
 
-struct ReportRun {
-  StringOutput output;
-  PrettyReport report;
-
-  explicit ReportRun(const ReportConfig& config, bool can_color = true)
-      : output(can_color), report(output, config) {}
-};
+using ReportRun = testing::ReportRun<PrettyReport>;
 
 ReportConfig coloured(bool several_workers, std::size_t name_width = 0) {
   return {.use_color = true, .several_workers = several_workers, .name_width = name_width};

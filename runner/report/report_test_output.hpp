@@ -1,6 +1,6 @@
 #pragma once
 /// Test support for the report formats: an output that keeps the text and
-/// marks colours, and descriptors to report on.
+/// marks colours, a report writing into it, and descriptors to report on.
 
 #include <string>
 #include <string_view>
@@ -46,6 +46,20 @@ class StringOutput : public ReportOutput {
   std::string text_;
 };
 
+/// A report of the format `Report` writing into a StringOutput.
+template <class Report>
+struct ReportRun {
+  explicit ReportRun(const ReportConfig& config, bool can_color = true)
+      : output(can_color), report(output, config) {}
+
+  // Reports a result per letter: '.' passed, 'i' ignored, 'F' failed,
+  // 'N' failed with a note, 'T' failed the time limit.
+  void results(std::string_view letters, const CaseDescriptor& descriptor);
+
+  StringOutput output;
+  Report report;
+};
+
 inline CaseOutcome unused_case() {
   return CaseOutcome::pass();
 }
@@ -73,6 +87,18 @@ inline CompletedCase completed(const CaseDescriptor& descriptor, CaseVerdict ver
   result.verdict = std::move(verdict);
   result.output = std::move(output);
   return result;
+}
+
+template <class Report>
+void ReportRun<Report>::results(std::string_view letters, const CaseDescriptor& descriptor) {
+  for (const char letter : letters) {
+    CaseVerdict verdict = Passed{};
+    if (letter == 'i') verdict = Ignored{};
+    if (letter == 'F') verdict = Failed{};
+    if (letter == 'N') verdict = FailedWithNote{"why"};
+    if (letter == 'T') verdict = FailedTimeLimit{};
+    report.on_case_result(completed(descriptor, verdict), RunTally{});
+  }
 }
 
 }  // namespace runner::testing

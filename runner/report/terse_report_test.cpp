@@ -12,25 +12,7 @@ using testing::completed;
 using testing::plain_case;
 using testing::StringOutput;
 
-struct ReportRun {
-  StringOutput output;
-  TerseReport report;
-
-  explicit ReportRun(const ReportConfig& config) : report(output, config) {}
-
-  // Reports a result per letter: '.' passed, 'i' ignored, 'F' failed,
-  // 'N' failed with a note, 'T' failed the time limit.
-  void results(std::string_view letters, const CaseDescriptor& descriptor) {
-    for (const char letter : letters) {
-      CaseVerdict verdict = Passed{};
-      if (letter == 'i') verdict = Ignored{};
-      if (letter == 'F') verdict = Failed{};
-      if (letter == 'N') verdict = FailedWithNote{"why"};
-      if (letter == 'T') verdict = FailedTimeLimit{};
-      report.on_case_result(completed(descriptor, verdict), RunTally{});
-    }
-  }
-};
+using ReportRun = testing::ReportRun<TerseReport>;
 
 const ReportConfig kPlain{.use_color = false, .several_workers = true, .name_width = 0};
 
