@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runner/exec/result_log.hpp"
+#include "test_support/golden_case_names.hpp"
 #include "test_support/scoped_temp_dir.hpp"
 
 namespace runner {
@@ -32,23 +33,13 @@ CaseDescriptor named(std::string_view name) {
 }
 
 // The suite's fifteen cases, in registry order.
-const std::array<CaseDescriptor, 15> kGoldenRegistry{
-    named("fork_invalid_src_id_rejected"),
-    named("fork_no_context_exits_1"),
-    named("golden_clear_psyche_none"),
-    named("golden_context_save"),
-    named("golden_list_empty"),
-    named("golden_list_psyches_empty"),
-    named("golden_psyche_download_exists"),
-    named("golden_psyche_download_none"),
-    named("golden_pulse_wait_too_short"),
-    named("golden_unknown_cmd"),
-    named("pick_spec_all_online_agents_emits_all_live"),
-    named("pick_spec_one_offline_agent_emits_auto"),
-    named("pick_spec_resolve_invalid_id_returns_error"),
-    named("pick_spec_three_offline_agents_emits_pick_sorted_by_recency"),
-    named("pick_spec_zero_agents_emits_prompt_new"),
-};
+const std::array<CaseDescriptor, 15> kGoldenRegistry = [] {
+  std::array<CaseDescriptor, 15> registry;
+  for (std::size_t i = 0; i < registry.size(); ++i) {
+    registry[i] = named(test_support::kGoldenCaseNames[i]);
+  }
+  return registry;
+}();
 
 std::vector<std::string> names_of(const std::vector<CaseDescriptor>& cases) {
   std::vector<std::string> names;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "runner/case.hpp"
+#include "test_support/golden_case_names.hpp"
 #include "tests/golden_live/fake_lark.hpp"
 #include "tests/golden_live/testing_support.hpp"
 
@@ -17,19 +18,6 @@ using test_support::entries_of;
 using test_support::ScopedEnv;
 using test_support::ScopedTempDir;
 using test_support::write_fake_lark;
-
-constexpr std::string_view kCommandCases[] = {
-    "fork_invalid_src_id_rejected",
-    "fork_no_context_exits_1",
-    "golden_clear_psyche_none",
-    "golden_context_save",
-    "golden_list_empty",
-    "golden_list_psyches_empty",
-    "golden_psyche_download_exists",
-    "golden_psyche_download_none",
-    "golden_pulse_wait_too_short",
-    "golden_unknown_cmd",
-};
 
 const runner::CaseDescriptor& descriptor_of(std::string_view name) {
   const auto cases = runner::registered_cases();
@@ -75,7 +63,7 @@ CaseRun run_case(std::string_view name, const std::filesystem::path& tool) {
 TEST(CommandCases, AllPassAgainstAToolThatKeepsTheContract) {
   const ScopedTempDir bin;
   const auto tool = write_fake_lark(bin.path());
-  for (std::string_view name : kCommandCases) {
+  for (std::string_view name : ::test_support::kGoldenCommandCaseNames) {
     const CaseRun run = run_case(name, tool);
     EXPECT_TRUE(run.passed) << name << ": " << run.message;
   }

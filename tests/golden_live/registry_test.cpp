@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "runner/case.hpp"
+#include "test_support/golden_case_names.hpp"
 #include "tests/golden_live/build_config.hpp"
 #include "tests/golden_live/fixture_files.hpp"
 
@@ -24,23 +25,8 @@ std::vector<std::string> source_lines() {
 }
 
 TEST(Registry, HoldsTheFifteenCasesInByteOrderOfName) {
-  const std::vector<std::string_view> expected = {
-      "fork_invalid_src_id_rejected",
-      "fork_no_context_exits_1",
-      "golden_clear_psyche_none",
-      "golden_context_save",
-      "golden_list_empty",
-      "golden_list_psyches_empty",
-      "golden_psyche_download_exists",
-      "golden_psyche_download_none",
-      "golden_pulse_wait_too_short",
-      "golden_unknown_cmd",
-      "pick_spec_all_online_agents_emits_all_live",
-      "pick_spec_one_offline_agent_emits_auto",
-      "pick_spec_resolve_invalid_id_returns_error",
-      "pick_spec_three_offline_agents_emits_pick_sorted_by_recency",
-      "pick_spec_zero_agents_emits_prompt_new",
-  };
+  const std::vector<std::string_view> expected(::test_support::kGoldenCaseNames.begin(),
+                                               ::test_support::kGoldenCaseNames.end());
   std::vector<std::string_view> names;
   for (const runner::CaseDescriptor& descriptor : runner::registered_cases()) {
     names.push_back(descriptor.name);
