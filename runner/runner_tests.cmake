@@ -31,6 +31,7 @@ add_executable(runner_tests
   report/terse_report_test.cpp
   report/json_report_test.cpp
   report/junit_report_test.cpp
+  report/verdict_reports_test.cpp
   report/number_text_test.cpp
   report/xml_text_test.cpp
   report/terminal_test.cpp

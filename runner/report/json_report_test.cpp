@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "runner/report/report_test_output.hpp"
-#include "test_support/row_name.hpp"
 
 namespace runner {
 namespace {
@@ -28,81 +27,6 @@ CaseDescriptor ignored_with_message() {
   return descriptor;
 }
 const CaseDescriptor kIgnoredWithMessage = ignored_with_message();
-
-struct ResultCase {
-  const char* name;
-  const CaseDescriptor* descriptor;
-  CaseVerdict verdict;
-  std::optional<nanoseconds> duration;
-  std::string output;
-  bool show_output;
-  std::string_view line;
-};
-
-class JsonResultTest : public ::testing::TestWithParam<ResultCase> {};
-
-TEST_P(JsonResultTest, WritesTheResultLine) {
-  const ResultCase& c = GetParam();
-  StringOutput output;
-  JsonReport report(output, {.show_output = c.show_output});
-  report.on_case_result(CompletedCase{0, c.descriptor, c.verdict, c.duration, c.output},
-                        RunTally{});
-  EXPECT_EQ(output.take(), std::string(c.line) + "\n") << c.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Verdicts, JsonResultTest,
-    ::testing::Values(
-        ResultCase{"passed hides its output", &kPlain, Passed{}, std::nullopt, "printed\n", false,
-                   R"({ "type": "test", "name": "golden_list_empty", "event": "ok" })"},
-        ResultCase{
-            "passed shows output when asked", &kPlain, Passed{}, std::nullopt, "printed\n", true,
-            R"({ "type": "test", "name": "golden_list_empty", "event": "ok", "stdout": "printed\n" })"},
-        ResultCase{
-            "timed passed", &kPlain, Passed{}, nanoseconds{1'500'000}, "", true,
-            R"({ "type": "test", "name": "golden_list_empty", "event": "ok", "exec_time": 0.0015 })"},
-        ResultCase{
-            "failed carries its output", &kPlain, Failed{}, std::nullopt,
-            "\nthread 'x' panicked at a.cpp:1:2:\n\"boom\"\tend\n", false,
-            R"({ "type": "test", "name": "golden_list_empty", "event": "failed", "stdout": "\nthread 'x' panicked at a.cpp:1:2:\n\"boom\"\tend\n" })"},
-        ResultCase{
-            "failed without output", &kPlain, Failed{}, nanoseconds{2'000'000'000}, "", false,
-            R"({ "type": "test", "name": "golden_list_empty", "event": "failed", "exec_time": 2 })"},
-        ResultCase{
-            "note stays out of stdout", &kPlain, FailedWithNote{"panicked after reporting success"},
-            std::nullopt, "out", false,
-            R"({ "type": "test", "name": "golden_list_empty", "event": "failed", "stdout": "out", "message": "panicked after reporting success" })"},
-        ResultCase{
-            "note is escaped", &kPlain,
-            FailedWithNote{"panic did not contain expected string\n      panic message: \"a\""},
-            std::nullopt, "", false,
-            R"({ "type": "test", "name": "golden_list_empty", "event": "failed", "message": "panic did not contain expected string\n      panic message: \"a\"" })"},
-        ResultCase{
-            "time limit", &kPlain, FailedTimeLimit{}, nanoseconds{1'000'000'000}, "", false,
-            R"({ "type": "test", "name": "golden_list_empty", "event": "failed", "exec_time": 1, "reason": "time limit exceeded" })"},
-        ResultCase{"ignored without message", &kPlain, Ignored{}, std::nullopt, "", false,
-                   R"({ "type": "test", "name": "golden_list_empty", "event": "ignored" })"},
-        ResultCase{
-            "ignored with message", &kIgnoredWithMessage, Ignored{}, std::nullopt, "", false,
-            R"({ "type": "test", "name": "slow_case", "event": "ignored", "message": "needs \"network\"" })"},
-        ResultCase{"output is read as UTF-8", &kPlain, Failed{}, std::nullopt,
-                   "caf\xC3\xA9 \xFF\x01", false,
-                   "{ \"type\": \"test\", \"name\": \"golden_list_empty\", \"event\": \"failed\", "
-                   "\"stdout\": \"caf\xC3\xA9 \xEF\xBF\xBD\\u0001\" }"},
-        // A note quotes the case's failure message, which may hold any bytes.
-        ResultCase{"note is read as UTF-8", &kPlain, FailedWithNote{"panic message: \"\xFE\xC3\""},
-                   std::nullopt, "", false,
-                   "{ \"type\": \"test\", \"name\": \"golden_list_empty\", \"event\": \"failed\", "
-                   "\"message\": \"panic message: \\\"\xEF\xBF\xBD\xEF\xBF\xBD\\\"\" }"},
-        ResultCase{
-            "benchmark with rate", &kPlain, Measured{BenchSamples{1234.5, 20, 99999, 12.25}},
-            std::nullopt, "", false,
-            R"({ "type": "bench", "name": "golden_list_empty", "median": 1234.5, "deviation": 20, "mib_per_second": 12.25 })"},
-        ResultCase{
-            "benchmark without rate", &kPlain, Measured{BenchSamples{7, 0.5, 70, 0}}, std::nullopt,
-            "", false,
-            R"({ "type": "bench", "name": "golden_list_empty", "median": 7, "deviation": 0.5 })"}),
-    test_support::RowName());
 
 TEST(JsonReportTest, WritesRunEventsInOrder) {
   StringOutput output;

@@ -5,14 +5,11 @@
 #include <algorithm>
 
 #include "runner/report/report_test_output.hpp"
-#include "test_support/row_name.hpp"
 
 namespace runner {
 namespace {
 
 using testing::StringOutput;
-
-using std::chrono::nanoseconds;
 
 CaseDescriptor descriptor(std::string_view name, TestType type = TestType::integration) {
   CaseDescriptor d;
@@ -45,64 +42,6 @@ TEST(JunitNamesTest, DerivesClassAndNameFromTheKind) {
 }
 
 const CaseDescriptor kCase = descriptor("golden_list_empty");
-const CaseDescriptor kUnit = descriptor("parse::a<b>&\"c\"", TestType::unit);
-
-struct ElementCase {
-  const char* name;
-  const CaseDescriptor* descriptor;
-  CaseVerdict verdict;
-  std::optional<nanoseconds> duration;
-  std::string output;
-  bool show_output;
-  std::string_view element;
-};
-
-class JunitTestcaseTest : public ::testing::TestWithParam<ElementCase> {};
-
-TEST_P(JunitTestcaseTest, WritesTheElementOfEachVerdict) {
-  const ElementCase& c = GetParam();
-  const CompletedCase completed{0, c.descriptor, c.verdict, c.duration, c.output};
-  EXPECT_EQ(junit_testcase(completed, c.show_output), c.element) << c.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Verdicts, JunitTestcaseTest,
-    ::testing::Values(
-        ElementCase{"passed", &kCase, Passed{}, std::nullopt, "printed", false,
-                    R"(<testcase classname="integration" name="golden_list_empty" time="0"/>)"},
-        ElementCase{"passed without output, shown", &kCase, Passed{}, nanoseconds{1'250'000'000},
-                    "", true,
-                    R"(<testcase classname="integration" name="golden_list_empty" time="1.25"/>)"},
-        ElementCase{
-            "passed with output, shown", &kCase, Passed{}, std::nullopt, "a\nb", true,
-            R"(<testcase classname="integration" name="golden_list_empty" time="0"><system-out><![CDATA[a]]>&#xA;<![CDATA[b]]></system-out></testcase>)"},
-        ElementCase{
-            "failed with output", &kCase, Failed{}, nanoseconds{500'000'000}, "x]]>y", false,
-            R"(<testcase classname="integration" name="golden_list_empty" time="0.5"><failure type="assert"/><system-out><![CDATA[x]]]]><![CDATA[>y]]></system-out></testcase>)"},
-        ElementCase{
-            "failed without output", &kCase, Failed{}, std::nullopt, "", true,
-            R"(<testcase classname="integration" name="golden_list_empty" time="0"><failure type="assert"/></testcase>)"},
-        ElementCase{
-            "failed with note", &kCase, FailedWithNote{"panicked after reporting success"},
-            std::nullopt, "", false,
-            R"(<testcase classname="integration" name="golden_list_empty" time="0"><failure message="panicked after reporting success" type="assert"/></testcase>)"},
-        ElementCase{
-            "note with markup and lines", &kCase, FailedWithNote{"a \"b\"\n<c> & d"}, std::nullopt,
-            "out", false,
-            R"(<testcase classname="integration" name="golden_list_empty" time="0"><failure message="a &quot;b&quot;&#xA;&lt;c&gt; &amp; d" type="assert"/><system-out><![CDATA[out]]></system-out></testcase>)"},
-        ElementCase{
-            "time limit drops the output", &kCase, FailedTimeLimit{}, nanoseconds{2'000'000'000},
-            "printed", true,
-            R"(<testcase classname="integration" name="golden_list_empty" time="2"><failure type="timeout"/></testcase>)"},
-        ElementCase{
-            "measured", &kCase, Measured{BenchSamples{10, 1, 1234.5, 0}}, std::nullopt, "", false,
-            R"(<testcase classname="benchmark::integration" name="golden_list_empty" time="1234.5" />)"},
-        ElementCase{"ignored is left out", &kCase, Ignored{}, std::nullopt, "", true, ""},
-        ElementCase{
-            "names are escaped", &kUnit, Passed{}, std::nullopt, "", false,
-            R"(<testcase classname="parse" name="a&lt;b&gt;&amp;&quot;c&quot;" time="0"/>)"}),
-    test_support::RowName());
-
 TEST(JunitReportTest, WritesOneDocumentOnOneLineAtRunFinish) {
   StringOutput output;
   JunitReport report(output, ReportConfig{});
