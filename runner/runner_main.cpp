@@ -15,6 +15,7 @@
 #include "runner/exec/capture.hpp"
 #include "runner/exec/console_run.hpp"
 #include "runner/exec/fatal_hook.hpp"
+#include "runner/exec/file_error.hpp"
 #include "runner/exec/interruption.hpp"
 #include "runner/exec/result_log.hpp"
 #include "runner/exec/run_loop.hpp"
@@ -46,6 +47,21 @@ constexpr int kFailureStatus = 101;
             threads_may_run);
 }
 
+// A file of the driver's protocol: the message names the variable and path.
+[[noreturn]] void stop_with_file_error(const FileError& error, bool threads_may_run) {
+  stop_with("error: " + std::string(error.what()), threads_may_run);
+}
+
+// Which cases the signal cut short: a driver's time-out says only that the
+// run ended, not which case hung.
+void name_cases_still_running(int signal, const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  std::string text = std::string(signal_name(signal)) + " interrupted the run while " +
+                     (names.size() == 1 ? "this case was" : "these cases were") + " running:\n";
+  for (const std::string& name : names) text += "    " + name + "\n";
+  std::fwrite(text.data(), 1, text.size(), real_stderr());
+}
+
 void list(const RunOptions& options, std::span<const CaseDescriptor> registry) {
   try {
     ConsoleOutput output(real_stdout());  // a listing is never coloured
@@ -67,7 +83,8 @@ struct ParsedRun {
 // The run the command line and the driver's settings ask for, or nothing
 // when the help was asked for (and printed). Stops the process with the
 // failure status on a usage or setting error.
-std::optional<ParsedRun> parse(const std::vector<std::string>& arguments) {
+std::optional<ParsedRun> parse(const std::vector<std::string>& arguments,
+                               std::span<const CaseDescriptor> registry) {
   ParseOutcome parsed = parse_run_options(arguments, process_settings());
   if (const auto* usage = std::get_if<UsageError>(&parsed)) {
     stop_with("error: " + usage->message, false);
@@ -87,6 +104,9 @@ std::optional<ParsedRun> parse(const std::vector<std::string>& arguments) {
   if (const auto* setting = std::get_if<SettingError>(&read)) stop_with(setting->message, false);
   TestProtocol& protocol = std::get<TestProtocol>(read);
   RunOptions options = with_protocol_selection(std::get<RunOptions>(std::move(parsed)), protocol);
+  if (const auto refused = refuse_filter_naming_no_case(options, registry)) {
+    stop_with(refused->message, false);
+  }
   if (options.logfile) {
     // Written only once every option passed its checks, and without a line end.
     std::fputs("warning: `--logfile` is deprecated", real_stdout());
@@ -104,8 +124,8 @@ RunStatus run_session(const ParsedRun& run, std::span<const CaseDescriptor> regi
   ProtocolFiles protocol_files(run.protocol);
   try {
     protocol_files.begin();
-  } catch (const std::system_error& error) {
-    stop_with_io_error(error, false);
+  } catch (const FileError& error) {
+    stop_with_file_error(error, false);
   }
   std::optional<FatalHook> hook;
   if (!options.no_capture) hook.emplace();
@@ -115,8 +135,8 @@ RunStatus run_session(const ParsedRun& run, std::span<const CaseDescriptor> regi
   const auto end_normally = [&](bool threads_may_run) {
     try {
       protocol_files.end_normally();
-    } catch (const std::system_error& error) {
-      stop_with_io_error(error, threads_may_run);
+    } catch (const FileError& error) {
+      stop_with_file_error(error, threads_may_run);
     }
   };
   std::optional<InterruptionHandlers> handlers(std::in_place);
@@ -127,6 +147,9 @@ RunStatus run_session(const ParsedRun& run, std::span<const CaseDescriptor> regi
   } catch (const RunStop& stop) {
     end_normally(true);
     stop_with(stop.what(), true);
+  } catch (const FileError& error) {
+    end_normally(true);
+    stop_with_file_error(error, true);
   } catch (const std::system_error& error) {
     end_normally(true);
     stop_with_io_error(error, true);
@@ -135,8 +158,10 @@ RunStatus run_session(const ParsedRun& run, std::span<const CaseDescriptor> regi
     // What the report wrote so far reaches its reader; then the process
     // ends the way the signal asked.
     std::fflush(real_stdout());
+    const int signal = InterruptionHandlers::received();
+    if (signal != 0) name_cases_still_running(signal, status.still_running);
     std::fflush(real_stderr());
-    if (const int signal = InterruptionHandlers::received()) end_by_signal(signal);
+    if (signal != 0) end_by_signal(signal);
     exit_failed(true);
   }
   handlers.reset();
@@ -155,7 +180,7 @@ void exit_as(const RunStatus& status) {
 
 void runner_main(const std::vector<std::string>& arguments,
                  std::span<const CaseDescriptor> registry) {
-  const std::optional<ParsedRun> run = parse(arguments);
+  const std::optional<ParsedRun> run = parse(arguments, registry);
   if (!run) return;  // the help was asked for
   if (run->options.list_mode) {
     list(run->options, registry);

@@ -21,12 +21,14 @@ add_executable(runner_tests
   exec/result_channel_test.cpp
   exec/slow_case_warnings_test.cpp
   exec/case_thread_test.cpp
+  exec/interruption_test.cpp
   exec/case_call_test.cpp
   exec/capture_test.cpp
   exec/failure_text_test.cpp
   exec/fatal_hook_test.cpp
   exec/result_log_test.cpp
   report/report_test.cpp
+  report/file_output_test.cpp
   report/pretty_report_test.cpp
   report/terse_report_test.cpp
   report/json_report_test.cpp

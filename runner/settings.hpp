@@ -80,25 +80,26 @@ inline constexpr SettingSpec kShardIndexSetting{
 inline constexpr SettingSpec kShardStatusFileSetting{
     .name = "TEST_SHARD_STATUS_FILE",
     .meaning = "with a shard: a file touched before any case runs, saying the runner shards",
-    .when_bad = "empty or not valid UTF-8: the run stops with status 101; a file that cannot be made: an I/O error, "
-                "status 101"};
+    .when_bad = "empty or not valid UTF-8: the run stops with status 101; a file that cannot be made: an error line "
+                "naming the variable and the path, status 101"};
 inline constexpr SettingSpec kXmlOutputFileSetting{
     .name = "XML_OUTPUT_FILE",
     .meaning = "a file the run's JUnit report is written to (what `--format junit` prints), whatever the console's "
-               "format",
-    .when_bad = "empty or not valid UTF-8: the run stops with status 101; a file that cannot be written: an I/O error "
-                "before any case, status 101"};
+               "format: put in place whole, by a rename, when the run finishes or is interrupted",
+    .when_bad = "empty or not valid UTF-8: the run stops with status 101; a file that cannot be written: an error "
+                "line naming the variable and the path (before any case when it cannot be made), status 101"};
 inline constexpr SettingSpec kPrematureExitFileSetting{
     .name = "TEST_PREMATURE_EXIT_FILE",
     .meaning = "a file made before any case runs and removed when the runner ends normally, so a crash or an exit "
                "from inside a case leaves it",
     .when_bad = "empty or not valid UTF-8: the run stops with status 101; a file that cannot be made or removed: an "
-                "I/O error, status 101"};
+                "error line naming the variable and the path, status 101"};
 inline constexpr SettingSpec kTestFilterSetting{
     .name = "TESTBRIDGE_TEST_ONLY",
     .meaning = "one more filter a case must match, as a filter on the command line does (with --exact, exactly); "
                "empty: none",
-    .when_bad = "not valid UTF-8: the run stops with status 101"};
+    .when_bad = "not valid UTF-8, or matching no case name at all (a typo, a glob): the run stops with status 101 "
+                "and an error line naming the value"};
 // Colour (terminfo.cpp); these are taken as raw bytes.
 inline constexpr SettingSpec kTermSetting{
     .name = "TERM",

@@ -436,16 +436,69 @@ TEST(DriverProtocol, AStatusFileIsTouchedOnlyWhenTheRunIsSharded) {
   EXPECT_FALSE(fs::exists(status));
 }
 
-TEST(DriverProtocol, AnXmlFileThatCannotBeWrittenStopsTheRunBeforeAnyCase) {
-  TempDir scratch;
-  const fs::path xml = scratch.file("missing") / "test.xml";
-  const ApprovalRow row{.name = "unwritable",
+TEST(DriverProtocol, AFileThatCannotBeMadeStopsTheRunNamingItsVariableAndPath) {
+  struct Row {
+    std::string variable;
+    bool sharded;  // the status file is made only for a sharded run
+  };
+  const Row rows[] = {
+      {"XML_OUTPUT_FILE", false},
+      {"TEST_SHARD_STATUS_FILE", true},
+      {"TEST_PREMATURE_EXIT_FILE", false},
+  };
+  for (const Row& row : rows) {
+    TempDir scratch;
+    const fs::path file = scratch.file("missing") / "file";
+    ApprovalRow run_row{.name = row.variable,
                         .arguments = {"--exact", "pass_quietly"},
-                        .environment = {{"XML_OUTPUT_FILE", xml.string()}}};
-  const FixtureRun run = run_fixture(row, scratch.path());
-  EXPECT_EQ(run.ending, "exit status 101");
-  EXPECT_EQ(run.out, "");
-  EXPECT_TRUE(run.err.starts_with("error: io error")) << run.err;
+                        .environment = {{row.variable, file.string()}}};
+    if (row.sharded) {
+      run_row.environment.insert(run_row.environment.end(),
+                                 {{"TEST_TOTAL_SHARDS", "1"}, {"TEST_SHARD_INDEX", "0"}});
+    }
+    const FixtureRun run = run_fixture(run_row, scratch.path());
+    EXPECT_EQ(run.ending, "exit status 101") << row.variable;
+    EXPECT_EQ(run.out, "") << "no case ran; " << row.variable;
+    EXPECT_EQ(run.err, "error: cannot create " + row.variable + " `" + file.string() +
+                           "`: No such file or directory (os error 2)\n");
+  }
+}
+
+TEST(DriverProtocol, AFilterThatSelectsNoCaseStopsTheRunWhileAnEmptyShardPasses) {
+  struct Row {
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::string ending;
+    std::string err;
+    std::string out_start;
+  };
+  const Row rows[] = {
+      {{{"TESTBRIDGE_TEST_ONLY", "no_such_case"}},
+       "exit status 101",
+       "error: TESTBRIDGE_TEST_ONLY is `no_such_case`, which selects no case.\n",
+       ""},
+      {{{"TESTBRIDGE_TEST_ONLY", "pass_*"}},
+       "exit status 101",
+       "error: TESTBRIDGE_TEST_ONLY is `pass_*`, which selects no case.\n",
+       ""},
+      // More shards than cases: this one holds none, and passes.
+      {{{"TEST_TOTAL_SHARDS", "1000"}, {"TEST_SHARD_INDEX", "999"}},
+       "exit status 0",
+       "",
+       "\nrunning 0 tests\n"},
+      {{{"TEST_TOTAL_SHARDS", "1000"},
+        {"TEST_SHARD_INDEX", "999"},
+        {"TESTBRIDGE_TEST_ONLY", "pass_quietly"}},
+       "exit status 0",
+       "",
+       "\nrunning 0 tests\n"},
+  };
+  for (const Row& row : rows) {
+    TempDir scratch;
+    const FixtureRun run = run_fixture(driver_row("filter", row.environment), scratch.path());
+    EXPECT_EQ(run.ending, row.ending) << run.err;
+    EXPECT_EQ(run.err, row.err);
+    EXPECT_TRUE(run.out.starts_with(row.out_start)) << run.out;
+  }
 }
 
 }  // namespace

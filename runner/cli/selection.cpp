@@ -9,20 +9,17 @@
 namespace runner {
 namespace {
 
-bool matches(std::string_view name, std::string_view pattern, bool exact) {
-  return exact ? name == pattern : name.find(pattern) != std::string_view::npos;
-}
-
 bool matches_any(std::string_view name, const std::vector<std::string>& patterns, bool exact) {
-  return std::any_of(patterns.begin(), patterns.end(),
-                     [&](const std::string& pattern) { return matches(name, pattern, exact); });
+  return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
+    return name_matches(name, pattern, exact);
+  });
 }
 
 bool is_selected(const RunOptions& options, const CaseDescriptor& descriptor) {
   if (!options.filters.empty() && !matches_any(descriptor.name, options.filters, options.exact)) {
     return false;
   }
-  if (options.test_filter && !matches(descriptor.name, *options.test_filter, options.exact)) {
+  if (options.test_filter && !name_matches(descriptor.name, *options.test_filter, options.exact)) {
     return false;
   }
   if (matches_any(descriptor.name, options.skip, options.exact)) return false;
@@ -34,6 +31,10 @@ bool is_selected(const RunOptions& options, const CaseDescriptor& descriptor) {
 }
 
 }  // namespace
+
+bool name_matches(std::string_view name, std::string_view pattern, bool exact) {
+  return exact ? name == pattern : name.find(pattern) != std::string_view::npos;
+}
 
 std::vector<CaseDescriptor> select_cases(const RunOptions& options,
                                          std::span<const CaseDescriptor> registry) {

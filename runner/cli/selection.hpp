@@ -2,6 +2,7 @@
 /// Which registered cases a run takes, and the listing mode.
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "runner/case.hpp"
@@ -11,6 +12,10 @@
 namespace runner {
 
 class ResultLog;
+
+/// Whether a filter or skip pattern matches a case name: with `exact` the
+/// name must equal it, otherwise contain it (byte-wise, case-sensitive).
+bool name_matches(std::string_view name, std::string_view pattern, bool exact);
 
 /// The cases the options select, in registry order, with their `ignore`
 /// flags adjusted to the ignored mode. With a shard part, only that part of

@@ -3,9 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <system_error>
+
+#include "runner/cli/selection.hpp"
+#include "runner/exec/file_error.hpp"
 
 namespace runner {
 namespace {
@@ -74,17 +78,19 @@ std::variant<std::optional<std::string>, SettingError> read_path(const Settings&
   return std::optional<std::string>(std::move(setting.value));
 }
 
-[[noreturn]] void throw_errno(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
+[[noreturn]] void throw_errno(std::string_view action, const SettingSpec& setting,
+                              const std::string& path) {
+  throw FileError(std::error_code(errno, std::generic_category()), action, setting.name, path);
 }
 
-// Creates `path` when it is missing and leaves its content as it is.
-void touch(const std::string& path) {
+// Creates `path` when it is missing and leaves its content as it is: an
+// empty file, so a driver never finds it half made.
+void touch(const std::string& path, const SettingSpec& setting) {
   int fd;
   do {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw_errno(path);
+  if (fd < 0) throw_errno("create", setting, path);
   ::close(fd);
 }
 
@@ -117,16 +123,30 @@ RunOptions with_protocol_selection(RunOptions options, const TestProtocol& proto
   return options;
 }
 
+std::optional<SettingError> refuse_filter_naming_no_case(const RunOptions& options,
+                                                         std::span<const CaseDescriptor> registry) {
+  if (!options.test_filter) return std::nullopt;
+  const std::string& filter = *options.test_filter;
+  const bool names_a_case = std::ranges::any_of(registry, [&](const CaseDescriptor& descriptor) {
+    return name_matches(descriptor.name, filter, options.exact);
+  });
+  if (names_a_case) return std::nullopt;
+  return SettingError{quoted(kTestFilterSetting, filter) + ", which selects no case."};
+}
+
 void ProtocolFiles::begin() {
   // Status file: the driver then knows this runner ran only its shard.
-  if (protocol_.shard && protocol_.shard_status_file) touch(*protocol_.shard_status_file);
-  if (protocol_.premature_exit_file) touch(*protocol_.premature_exit_file);
+  if (protocol_.shard && protocol_.shard_status_file) {
+    touch(*protocol_.shard_status_file, kShardStatusFileSetting);
+  }
+  if (protocol_.premature_exit_file)
+    touch(*protocol_.premature_exit_file, kPrematureExitFileSetting);
 }
 
 void ProtocolFiles::end_normally() {
   if (!protocol_.premature_exit_file) return;
   if (::unlink(protocol_.premature_exit_file->c_str()) != 0 && errno != ENOENT) {
-    throw_errno(*protocol_.premature_exit_file);
+    throw_errno("remove", kPrematureExitFileSetting, *protocol_.premature_exit_file);
   }
 }
 

@@ -7,9 +7,11 @@
 /// meaning in runner/settings.hpp.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 
+#include "runner/case.hpp"
 #include "runner/cli/options.hpp"
 #include "runner/settings.hpp"
 
@@ -35,10 +37,19 @@ std::variant<TestProtocol, SettingError> read_test_protocol(const Settings& sett
 /// `options` with the protocol's filter and shard added to its selection.
 RunOptions with_protocol_selection(RunOptions options, const TestProtocol& protocol);
 
+/// The stop for a driver's filter that names no case of `registry` at all
+/// (a typo, or a pattern the runner does not speak, such as `golden_*`): a
+/// run of nothing would pass and hide it. Nothing without a filter, or when
+/// it matches a case as a command-line filter does (with `--exact`,
+/// exactly), whether or not the shard holds that case.
+std::optional<SettingError> refuse_filter_naming_no_case(const RunOptions& options,
+                                                         std::span<const CaseDescriptor> registry);
+
 /// The files a run leaves for the driver. `begin` touches the shard status
 /// file and creates the premature-exit file; `end_normally` removes the
 /// latter, so that a crash or an exit from inside a case leaves it behind.
-/// Both throw `std::system_error` when the file system refuses.
+/// Both throw `FileError` (runner/exec/file_error.hpp), naming the variable and
+/// the path, when the file system refuses.
 class ProtocolFiles {
  public:
   explicit ProtocolFiles(const TestProtocol& protocol) : protocol_(protocol) {}

@@ -99,5 +99,46 @@ TEST(WithProtocolSelection, AddsTheFilterAndTheShardAndKeepsTheCommandLine) {
   EXPECT_EQ(combined.shard, (ShardPart{1, 2}));
 }
 
+CaseOutcome passes() {
+  return CaseOutcome::pass();
+}
+
+TEST(RefuseFilterNamingNoCase, StopsOnlyAFilterThatMatchesNoRegisteredName) {
+  CaseDescriptor listed;
+  listed.name = "golden_list_empty";
+  listed.run = &passes;
+  CaseDescriptor ignored = listed;
+  ignored.name = "fork_no_context_exits_1";
+  ignored.ignore = true;
+  const CaseDescriptor registry[] = {ignored, listed};
+  struct Row {
+    std::optional<std::string> filter;
+    bool exact;
+    std::optional<std::string> message;
+  };
+  const Row rows[] = {
+      {std::nullopt, false, std::nullopt},
+      {"list", false, std::nullopt},
+      {"golden_list_empty", true, std::nullopt},
+      {"fork_no_context", false, std::nullopt},  // an ignored case is still a case
+      {"golden_*", false, "error: TESTBRIDGE_TEST_ONLY is `golden_*`, which selects no case."},
+      {"no_such_case", false,
+       "error: TESTBRIDGE_TEST_ONLY is `no_such_case`, which selects no case."},
+      {"list", true, "error: TESTBRIDGE_TEST_ONLY is `list`, which selects no case."},
+  };
+  for (const Row& row : rows) {
+    RunOptions options;
+    options.test_filter = row.filter;
+    options.exact = row.exact;
+    // The shard and the other filters do not count: the driver's filter
+    // alone names no case.
+    options.shard = ShardPart{1, 2};
+    options.filters = {"nothing_matches_this"};
+    const auto refused = refuse_filter_naming_no_case(options, registry);
+    EXPECT_EQ(refused ? std::optional(refused->message) : std::nullopt, row.message)
+        << row.filter.value_or("(none)");
+  }
+}
+
 }  // namespace
 }  // namespace runner

@@ -72,7 +72,7 @@ RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor>
   std::optional<JunitReport> junit;
   std::optional<ReportTee> both;
   if (junit_file) {
-    junit_output.emplace(*junit_file);
+    junit_output.emplace(*junit_file, kXmlOutputFileSetting.name);
     ReportConfig junit_config = config;
     junit_config.format = ReportFormat::junit;
     junit_config.use_color = false;
@@ -87,8 +87,8 @@ RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor>
     const CaseRunResult result =
         run_cases(options, registry, *formatter, log ? &*log : nullptr, settings);
     if (result.threads_left_running && capture) capture->keep_installed();
-    if (junit_output) junit_output->close();
-    return {result.succeeded, result.threads_left_running, result.interrupted};
+    return {result.succeeded, result.threads_left_running, result.interrupted,
+            result.still_running};
   } catch (...) {
     // Case threads may still be printing; the process is about to end.
     if (capture) capture->keep_installed();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "runner/case.hpp"
 #include "runner/cli/options.hpp"
@@ -16,9 +17,10 @@ namespace runner {
 
 /// How a console run ended.
 struct RunStatus {
-  bool succeeded = false;             // no case failed
-  bool threads_left_running = false;  // fail fast left case threads running
-  bool interrupted = false;           // a signal or a cancellation ended the run early
+  bool succeeded = false;                  // no case failed
+  bool threads_left_running = false;       // fail fast left case threads running
+  bool interrupted = false;                // a signal or a cancellation ended the run early
+  std::vector<std::string> still_running;  // when interrupted: the cases it cut short
 };
 
 /// Whether the console report colours: as `--color` asks, or, left to
@@ -34,9 +36,12 @@ ReportConfig report_config(const RunOptions& options, std::span<const CaseDescri
 /// The console run of `registry` with `options`, its report written to
 /// `output`: worker count, colour, formatter, result log, capture, cases.
 /// With `junit_file`, the JUnit document of the run is also written there,
-/// whatever the console's format. Throws `RunStop`
-/// (runner/exec/run_loop.hpp) for the stops with a message of their own, and
-/// `std::system_error` for I/O errors of the report, the log or the file.
+/// whatever the console's format, and put in place whole when the run
+/// finishes or is interrupted (runner/report/file_output.hpp); after an
+/// error, no document is left there. Throws `RunStop`
+/// (runner/exec/run_loop.hpp) for the stops with a message of their own,
+/// `FileError` (runner/exec/file_error.hpp) for the file, and
+/// `std::system_error` for I/O errors of the report or the log.
 RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor> registry,
                       ReportOutput& output,
                       const std::optional<std::string>& junit_file = std::nullopt);

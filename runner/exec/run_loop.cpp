@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -101,6 +102,12 @@ class RunLoop {
     if (interrupted()) {
       CaseRunResult result;
       result.interrupted = true;
+      const std::vector<const CaseDescriptor*> cases = still_running();
+      for (const CaseDescriptor* descriptor : cases) {
+        result.still_running.emplace_back(descriptor->name);
+      }
+      // Before the wait: a driver may kill the run before the cases end.
+      formatter_.on_run_interrupted(tally_, cases);
       result.threads_left_running = !let_running_cases_end();
       return result;
     }
@@ -144,6 +151,20 @@ class RunLoop {
   }
 
   bool interrupted() const { return settings_.cancellation->cancelled(); }
+
+  // The cases started and not reported (ignored ones aside), by position:
+  // those still running, and those whose result came after the
+  // interruption (a case ends quickly once its tool is cancelled).
+  std::vector<const CaseDescriptor*> still_running() const {
+    std::set<std::size_t> positions(cut_short_.begin(), cut_short_.end());
+    for (const auto& [position, thread] : running_) positions.insert(position);
+    std::vector<const CaseDescriptor*> cases;
+    for (std::size_t position : positions) {
+      const CaseDescriptor& descriptor = entries_[position];
+      if (!descriptor.ignore && options_.run_cases) cases.push_back(&descriptor);
+    }
+    return cases;
+  }
 
   // Waits for the next result until `deadline` (none: however long it
   // takes), looking every `kInterruptPoll` whether the run was interrupted;
@@ -191,6 +212,7 @@ class RunLoop {
   // true when the running of cases ends here.
   bool finish_or_drop(CompletedCase completed) {
     if (!interrupted()) return finish_case(std::move(completed));
+    cut_short_.push_back(completed.position);
     drop(completed);
     return false;
   }
@@ -328,6 +350,7 @@ class RunLoop {
   std::size_t case_count_ = 0;           // entries before the benchmark entries
   std::vector<std::size_t> case_order_;  // positions of the cases in start order
   std::map<std::size_t, std::optional<CaseThread>> running_;  // started, not reported
+  std::vector<std::size_t> cut_short_;  // results dropped, as they came after the interruption
   std::shared_ptr<ResultChannel> channel_ = std::make_shared<ResultChannel>();
 };
 

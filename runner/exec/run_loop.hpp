@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <span>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "runner/cancellation.hpp"
 #include "runner/case.hpp"
@@ -44,6 +46,8 @@ struct CaseRunResult {
   bool succeeded = false;             // the formatter's answer at run finish
   bool threads_left_running = false;  // fail fast or an interruption left cases running
   bool interrupted = false;           // the run was interrupted; no run finish was reported
+  // When interrupted: the names of the cases started and not reported.
+  std::vector<std::string> still_running;
 };
 
 /// Selects, orders and runs the cases of `registry` as `options` ask, drives

@@ -63,6 +63,13 @@ class RecordingFormatter : public ReportFormatter {
     }
     return tally.failed == 0;
   }
+  void on_run_interrupted(const RunTally&,
+                          std::span<const CaseDescriptor* const> still_running) override {
+    std::string event = "interrupted";
+    for (const CaseDescriptor* descriptor : still_running)
+      event += " " + std::string(descriptor->name);
+    events.push_back(event);
+  }
   void on_listed_case(const CaseDescriptor&) override {}
   void on_listing_end(std::size_t, std::size_t, std::size_t) override {}
 
@@ -120,6 +127,14 @@ std::atomic<bool> g_waiter_ended{false};
 // Interrupts the run, as a signal would, and passes.
 CaseOutcome interrupting() {
   g_cancellation->cancel();
+  return CaseOutcome::pass();
+}
+// Interrupts the run once the quick cases were reported, and is still busy
+// when the runner notices.
+CaseOutcome interrupting_and_lingering() {
+  std::this_thread::sleep_for(200ms);
+  g_cancellation->cancel();
+  std::this_thread::sleep_for(500ms);
   return CaseOutcome::pass();
 }
 // Waits on the outside until the run is interrupted, as a run of a tool does.
@@ -348,9 +363,32 @@ TEST_F(CaseRunnerTest, AnInterruptedRunStartsNothingMoreAndLetsTheRunningCasesEn
     const CaseRunResult result = run(row.registry, settings);
     EXPECT_TRUE(result.interrupted) << row.workers;
     EXPECT_FALSE(result.threads_left_running) << row.workers;
+    // Last, the interruption (which cases it names is the next test's).
+    ASSERT_FALSE(formatter.events.empty());
+    EXPECT_TRUE(formatter.events.back().starts_with("interrupted")) << formatter.events.back();
+    formatter.events.pop_back();
     EXPECT_EQ(formatter.events, row.events) << row.workers;
     EXPECT_EQ(g_runs, row.workers == 1 ? 1 : 0);  // c_pass never ran
   }
+}
+
+// The report is told which cases the interruption cut short, before the
+// runner waits for them, and so is the caller.
+TEST_F(CaseRunnerTest, AnInterruptedRunNamesTheCasesStillRunning) {
+  Cancellation cancellation;
+  g_cancellation = &cancellation;
+  CaseRunSettings settings = with_workers(4);
+  settings.cancellation = &cancellation;
+  CaseDescriptor ignored = make("d_ignored", &passing);
+  ignored.ignore = true;
+  const CaseRunResult result =
+      run({make("a_pass", &passing), make("b_wait", &waiting_for_interruption),
+           make("c_interrupt", &interrupting_and_lingering), ignored},
+          settings);
+  ASSERT_TRUE(result.interrupted);
+  EXPECT_EQ(result.still_running, (std::vector<std::string>{"b_wait", "c_interrupt"}));
+  ASSERT_FALSE(formatter.events.empty());
+  EXPECT_EQ(formatter.events.back(), "interrupted b_wait c_interrupt");
 }
 
 // A report that can no longer be written interrupts the run the same way

@@ -1,5 +1,6 @@
 #pragma once
-/// Report text written to a file, for a report kept beside the console's.
+/// Report text written to a file, for a report kept beside the console's
+/// (the JUnit document a test driver asks for in XML_OUTPUT_FILE).
 
 #include <cstdio>
 #include <memory>
@@ -10,22 +11,38 @@
 
 namespace runner {
 
+/// The text goes to a temporary file beside the path ("<path>.tmpXXXXXX",
+/// in the same directory, so the same file system) and is renamed onto the
+/// path by `complete`: a reader finds the whole report or none, never a
+/// part, even when the run is killed. A link at the path is followed: its
+/// target is replaced. A path that names something other than a regular
+/// file (/dev/null, a pipe) is written directly instead.
 class FileOutput final : public ReportOutput {
  public:
-  /// Creates or truncates `path`. Throws `std::system_error` when it cannot.
-  explicit FileOutput(const std::string& path);
+  /// Creates the temporary file; `setting` names the path in errors.
+  /// Throws `FileError` (runner/exec/file_error.hpp) when it cannot.
+  FileOutput(const std::string& path, std::string_view setting);
+  FileOutput(const FileOutput&) = delete;
+  FileOutput& operator=(const FileOutput&) = delete;
+  /// Removes the temporary file unless `complete` put it in place.
+  ~FileOutput() override;
 
-  /// Throws `std::system_error` when the bytes cannot be written.
+  /// Throws `FileError` when the bytes cannot be written.
   void write(std::string_view text) override;
-  /// Flushes and closes the file; throws `std::system_error` when that
-  /// fails. A file not closed here is closed quietly on destruction.
-  void close();
+  /// Flushes and closes the file and renames it onto the path. Throws
+  /// `FileError` when that fails; the path is then left as it was.
+  void complete() override;
 
  private:
   struct Closer {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };
-  std::string path_;
+  [[noreturn]] void fail(std::string_view action) const;
+
+  std::string given_path_;  // as the setting named it, for messages
+  std::string path_;        // where the report ends up
+  std::string temp_path_;   // empty when writing to the path directly
+  std::string setting_;
   std::unique_ptr<std::FILE, Closer> file_;
 };
 

@@ -148,20 +148,44 @@ void JunitReport::on_case_result(const CompletedCase& completed, const RunTally&
                       completed.duration, std::string()});
 }
 
+std::string junit_interrupted_testcase(const CaseDescriptor& descriptor) {
+  const JunitNames names = junit_names(descriptor);
+  return R"(<testcase classname=")" + xml_attribute(names.classname) + R"(" name=")" +
+         xml_attribute(names.name) +
+         R"(" time="0"><failure message="still running when the run was interrupted" )"
+         R"(type="interrupted"/></testcase>)";
+}
+
 bool JunitReport::on_run_finish(const RunTally& tally) {
+  write_document(tally, 0, "");
+  return tally.failed == 0;
+}
+
+void JunitReport::on_run_interrupted(const RunTally& tally,
+                                     std::span<const CaseDescriptor* const> still_running) {
+  std::string elements;
+  for (const CaseDescriptor* descriptor : still_running) {
+    elements += junit_interrupted_testcase(*descriptor);
+  }
+  write_document(tally, still_running.size(), elements);
+}
+
+void JunitReport::write_document(const RunTally& tally, std::size_t extra_failures,
+                                 const std::string& extra_elements) {
   const Sink write = [this](std::string_view text) { output().write(text); };
   write(R"(<testsuites><testsuite name="test" package="test" id="0" errors="0" failures=")" +
-        std::to_string(tally.failed) + R"(" tests=")" + std::to_string(tally.total) +
-        R"(" skipped=")" + std::to_string(tally.ignored) + R"(" >)");
+        std::to_string(tally.failed + extra_failures) + R"(" tests=")" +
+        std::to_string(tally.total) + R"(" skipped=")" + std::to_string(tally.ignored) + R"(" >)");
   const auto outputs = outputs_in(tally);
   for (const CompletedCase& completed : results_) {
     const auto found = outputs.find(completed.descriptor);
     write_testcase(completed, found == outputs.end() ? std::string_view() : found->second,
                    show_output_, write);
   }
+  write(extra_elements);
   write("<system-out/><system-err/></testsuite></testsuites>\n");
   results_.clear();
-  return tally.failed == 0;
+  output().complete();
 }
 
 }  // namespace runner

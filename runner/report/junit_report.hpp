@@ -21,8 +21,18 @@ class JunitReport final : public ReportFormatter {
   void on_run_start(std::size_t count, std::optional<std::uint64_t> shuffle_seed) override;
   void on_case_result(const CompletedCase& completed, const RunTally& tally) override;
   bool on_run_finish(const RunTally& tally) override;
+  /// Writes the document of what finished, each case still running as a
+  /// failed one, so that a driver that ended the run (a time-out's SIGTERM)
+  /// gets a whole document naming the case that hung.
+  void on_run_interrupted(const RunTally& tally,
+                          std::span<const CaseDescriptor* const> still_running) override;
 
  private:
+  // The document from `<testsuites>` on, `extra_failures` more failed cases
+  // than the tally counts, with `extra_elements` after the results.
+  void write_document(const RunTally& tally, std::size_t extra_failures,
+                      const std::string& extra_elements);
+
   bool show_output_;
   std::vector<CompletedCase> results_;  // in order of arrival, without output, until run finish
 };
@@ -40,5 +50,9 @@ JunitNames junit_names(const CaseDescriptor& descriptor);
 
 /// The `testcase` element of one result; empty for an ignored case.
 std::string junit_testcase(const CompletedCase& completed, bool show_output);
+
+/// The `testcase` element of a case still running when the run was
+/// interrupted: failed, of type "interrupted".
+std::string junit_interrupted_testcase(const CaseDescriptor& descriptor);
 
 }  // namespace runner

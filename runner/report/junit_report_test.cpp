@@ -42,6 +42,8 @@ TEST(JunitNamesTest, DerivesClassAndNameFromTheKind) {
 }
 
 const CaseDescriptor kCase = descriptor("golden_list_empty");
+const CaseDescriptor kUnit = descriptor("parse::a<b>&\"c\"", TestType::unit);
+
 TEST(JunitReportTest, WritesOneDocumentOnOneLineAtRunFinish) {
   StringOutput output;
   JunitReport report(output, ReportConfig{});
@@ -91,6 +93,33 @@ TEST(JunitReportTest, AnswersSuccessWhenNothingFailedAndForgetsResults) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
   EXPECT_EQ(text.find("golden_list_empty"), text.rfind("golden_list_empty"))
       << "the second document repeats a result: " << text;
+}
+
+// A driver's time-out ended the run: the document holds what finished and
+// names the cases that were still running as failed ones, and is whole.
+TEST(JunitReportTest, AnInterruptedRunGetsAWholeDocumentNamingTheCasesStillRunning) {
+  StringOutput output;
+  JunitReport report(output, ReportConfig{});
+  RunTally tally;
+  tally.total = 4;
+  report.on_run_start(4, std::nullopt);
+  report.on_case_result(CompletedCase{0, &kCase, Passed{}, std::nullopt, ""}, tally);
+  tally.passed = 1;
+  const CaseDescriptor hung = descriptor("golden_pulse_wait_too_short");
+  const CaseDescriptor* still_running[] = {&hung, &kUnit};
+  report.on_run_interrupted(tally, still_running);
+  EXPECT_EQ(
+      output.take(),
+      R"(<?xml version="1.0" encoding="UTF-8"?>)"
+      R"(<testsuites><testsuite name="test" package="test" id="0" errors="0" failures="2" tests="4" skipped="0" >)"
+      R"(<testcase classname="integration" name="golden_list_empty" time="0"/>)"
+      R"(<testcase classname="integration" name="golden_pulse_wait_too_short" time="0">)"
+      R"(<failure message="still running when the run was interrupted" type="interrupted"/></testcase>)"
+      R"(<testcase classname="parse" name="a&lt;b&gt;&amp;&quot;c&quot;" time="0">)"
+      R"(<failure message="still running when the run was interrupted" type="interrupted"/></testcase>)"
+      R"(<system-out/><system-err/></testsuite></testsuites>)"
+      "\n");
+  EXPECT_EQ(output.completions(), 1);
 }
 
 TEST(JunitReportTest, ShowsPassedOutputOnlyWhenAsked) {

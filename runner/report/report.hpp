@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "runner/case.hpp"
@@ -27,6 +28,9 @@ class ReportOutput {
   virtual bool set_color(Color) { return false; }
   /// Back to plain text after `set_color`.
   virtual void reset_color() {}
+  /// The report is whole: nothing more is written. A file output puts the
+  /// file in place now; standard output has nothing to do.
+  virtual void complete() {}
 };
 
 /// Reacts to the run's events and to the listing's. The runner thread is the
@@ -52,6 +56,12 @@ class ReportFormatter {
   /// output of every failed case and, when output is shown, of every passed
   /// one.
   virtual bool on_run_finish(const RunTally& tally) = 0;
+  /// The run was interrupted (SIGINT, SIGTERM, SIGHUP) before it finished;
+  /// no run finish follows, and results that arrive later are not reported.
+  /// `tally` holds what was reported; `still_running` the cases started and
+  /// not reported, in selection order.
+  virtual void on_run_interrupted(const RunTally& /*tally*/,
+                                  std::span<const CaseDescriptor* const> /*still_running*/) {}
 
   /// Listing mode: before the first listed case.
   virtual void on_listing_start() {}

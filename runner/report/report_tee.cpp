@@ -31,6 +31,12 @@ bool ReportTee::on_run_finish(const RunTally& tally) {
   return succeeded;
 }
 
+void ReportTee::on_run_interrupted(const RunTally& tally,
+                                   std::span<const CaseDescriptor* const> still_running) {
+  primary_.on_run_interrupted(tally, still_running);
+  secondary_.on_run_interrupted(tally, still_running);
+}
+
 void ReportTee::on_listing_start() {
   primary_.on_listing_start();
 }

@@ -16,6 +16,8 @@ class ReportTee final : public ReportFormatter {
   void on_case_timeout(const CaseDescriptor& descriptor) override;
   void on_case_result(const CompletedCase& completed, const RunTally& tally) override;
   bool on_run_finish(const RunTally& tally) override;
+  void on_run_interrupted(const RunTally& tally,
+                          std::span<const CaseDescriptor* const> still_running) override;
 
   void on_listing_start() override;
   void on_listed_case(const CaseDescriptor& descriptor) override;

@@ -23,6 +23,10 @@ class StringOutput : public ReportOutput {
     return true;
   }
   void reset_color() override { text_ += "</>"; }
+  void complete() override { ++completions_; }
+
+  /// How often the report said it was whole.
+  int completions() const { return completions_; }
 
   /// The text so far, then empties it.
   std::string take() { return std::exchange(text_, {}); }
@@ -44,6 +48,7 @@ class StringOutput : public ReportOutput {
  private:
   bool can_color_;
   std::string text_;
+  int completions_ = 0;
 };
 
 /// A report of the format `Report` writing into a StringOutput.

@@ -35,12 +35,14 @@ struct Interruption {
   const char* name;
   int signal;
   bool to_group;  // to the suite's process group rather than its pid
+  int times = 1;  // sent this often in a row, as a terminal's Ctrl-C under a wrapper arrives
 };
 
 const Interruption kInterruptions[] = {
-    {"SigintToPid", SIGINT, false},    {"SigtermToPid", SIGTERM, false},
-    {"SighupToPid", SIGHUP, false},    {"SigintToGroup", SIGINT, true},
-    {"SigtermToGroup", SIGTERM, true}, {"SighupToGroup", SIGHUP, true},
+    {"SigintToPid", SIGINT, false},          {"SigtermToPid", SIGTERM, false},
+    {"SighupToPid", SIGHUP, false},          {"SigintToGroup", SIGINT, true},
+    {"SigtermToGroup", SIGTERM, true},       {"SighupToGroup", SIGHUP, true},
+    {"SigintTwiceToGroup", SIGINT, true, 2}, {"SigtermThriceToPid", SIGTERM, false, 3},
 };
 
 class InterruptedRun : public ::testing::TestWithParam<Interruption> {};
@@ -73,7 +75,7 @@ TEST_P(InterruptedRun, LeavesNoSandboxNorProcessAndEndsByTheSignal) {
   const std::vector<pid_t> suite_pids = pids_in(pids.path() / "suite");
   ASSERT_FALSE(suite_pids.empty()) << "no case started";
   const pid_t target = GetParam().to_group ? -suite_pids.front() : suite_pids.front();
-  ASSERT_EQ(::kill(target, GetParam().signal), 0);
+  for (int i = 0; i < GetParam().times; ++i) ASSERT_EQ(::kill(target, GetParam().signal), 0);
   const RunResult result = suite.get();
 
   ASSERT_TRUE(WIFSIGNALED(result.wait_status)) << result.stdout_bytes << result.stderr_bytes;
@@ -86,6 +88,79 @@ TEST_P(InterruptedRun, LeavesNoSandboxNorProcessAndEndsByTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRun, ::testing::ValuesIn(kInterruptions),
                          ::test_support::RowName());
+
+// A driver's time-out ends a shard whose tool hangs: the JUnit document is
+// whole, keeps the cases that finished, and names the hung one, as does
+// standard error.
+TEST(InterruptedRunWithJunitFile, LeavesAWholeDocumentNamingTheCaseThatHung) {
+  const ScopedTempDir bin;
+  const ScopedTempDir temp;
+  const ScopedTempDir pids;
+  const ScopedTempDir out;
+  const auto tool = write_fake_lark(
+      bin.path(),
+      "echo $PPID >> \"$PIDS_DIR/suite\"; echo 1 >> \"$PIDS_DIR/ran\"\n"
+      "if [ \"$1\" = pulse-wait ]; then sleep 60 & echo $$ $! >> \"$PIDS_DIR/tools\"; wait; fi");
+  const auto xml = out.path() / "test.xml";
+  ToolCommand command(GOLDEN_LIVE_EXECUTABLE);
+  command.arg("--test-threads").arg("2").arg("--skip").arg("pick_spec");
+  command.env("LARK_BINARY", tool.native())
+      .env("TMPDIR", temp.path().native())
+      .env("PIDS_DIR", pids.path().native())
+      .env("XML_OUTPUT_FILE", xml.native());
+  RunLimits limits;
+  limits.cancellation = nullptr;
+  limits.time_limit = seconds(60);
+  auto suite = std::async(std::launch::async, [&] {
+    std::error_code error;
+    RunResult result = run_captured(command, limits, error);
+    EXPECT_FALSE(error) << error.message();
+    return result;
+  });
+
+  // All ten cases started, and all but the hung one had time to be reported.
+  const auto give_up = steady_clock::now() + seconds(20);
+  while ((pids_in(pids.path() / "tools").empty() || pids_in(pids.path() / "ran").size() < 10) &&
+         steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(path_exists(xml)) << "a document is in place before the run ended";
+  const std::vector<pid_t> tools = pids_in(pids.path() / "tools");
+  ASSERT_FALSE(tools.empty()) << "the hanging case never started";
+  ASSERT_EQ(::kill(pids_in(pids.path() / "suite").front(), SIGTERM), 0);
+  const RunResult result = suite.get();
+
+  ASSERT_TRUE(WIFSIGNALED(result.wait_status)) << result.stdout_bytes << result.stderr_bytes;
+  EXPECT_EQ(WTERMSIG(result.wait_status), SIGTERM);
+  EXPECT_EQ(result.stderr_bytes,
+            "SIGTERM interrupted the run while this case was running:\n"
+            "    golden_pulse_wait_too_short\n");
+  EXPECT_EQ(entries_of(out.path()), std::vector<std::string>{"test.xml"})
+      << "a temporary file left";
+  std::error_code error;
+  const std::string document = read_bytes(xml, error);
+  ASSERT_FALSE(error) << error.message();
+  EXPECT_TRUE(document.starts_with(R"(<?xml version="1.0" encoding="UTF-8"?><testsuites>)"))
+      << document;
+  EXPECT_TRUE(document.ends_with("</testsuites>\n")) << document;
+  EXPECT_NE(document.find(R"(failures="1" tests="10")"), std::string::npos) << document;
+  EXPECT_NE(document.find(R"(<testcase classname="integration" name="golden_pulse_wait_too_short")"
+                          R"( time="0"><failure message="still running when the run was )"
+                          R"(interrupted" type="interrupted"/></testcase>)"),
+            std::string::npos)
+      << document;
+  EXPECT_NE(
+      document.find(R"(<testcase classname="integration" name="golden_list_empty" time="0"/>)"),
+      std::string::npos)
+      << document;
+  ToolCommand xmllint("xmllint");
+  xmllint.arg("--noout").arg(xml.native());
+  const RunResult lint = run_captured(xmllint, error);
+  ASSERT_FALSE(error) << "xmllint: " << error.message();
+  EXPECT_EQ(exit_code(lint), 0) << lint.stderr_bytes;
+  for (pid_t pid : tools) EXPECT_TRUE(process_gone(pid, "PIDS_DIR=" + pids.path().native())) << pid;
+}
 
 TEST(ClosedReportPipe, EndsTheRunWithTheIoErrorAndLeavesNothing) {
   const ScopedTempDir bin;

@@ -1,0 +1,121 @@
+#include "runner/report/file_output.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>  // mkfifo, stat
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runner/exec/file_error.hpp"
+#include "test_support/scoped_temp_dir.hpp"
+
+namespace runner {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ScopedTempDir;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> names_in(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What a reader finds at the path while the report is written, once it is
+// complete, and after a run that ended before the report was whole.
+TEST(FileOutputTest, AReaderFindsTheWholeReportOrTheOldFileNeverAPart) {
+  const ScopedTempDir directory;
+  const fs::path path = directory.file("test.xml");
+  write_file(path, "old");
+  {
+    FileOutput output(path.string(), "XML_OUTPUT_FILE");
+    output.write("<?xml");
+    EXPECT_EQ(read_file(path), "old") << "the path changed before the report was whole";
+    output.write(" whole/>\n");
+    output.complete();
+    EXPECT_EQ(read_file(path), "<?xml whole/>\n");
+  }
+  {
+    FileOutput output(path.string(), "XML_OUTPUT_FILE");
+    output.write("<?xml fragment");
+  }  // never completed: an interrupted or failed run
+  EXPECT_EQ(read_file(path), "<?xml whole/>\n");
+  EXPECT_EQ(names_in(directory.path()), std::vector<std::string>{"test.xml"})
+      << "a temporary file was left";
+}
+
+TEST(FileOutputTest, ANewFileGetsTheModeOfANewFile) {
+  const ScopedTempDir directory;
+  const fs::path path = directory.file("test.xml");
+  const mode_t umask_now = ::umask(022);
+  {
+    FileOutput output(path.string(), "XML_OUTPUT_FILE");
+    output.complete();
+  }
+  ::umask(umask_now);
+  struct stat status {};
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0644u);
+}
+
+TEST(FileOutputTest, ALinkKeepsPointingAtTheReport) {
+  const ScopedTempDir directory;
+  const fs::path target = directory.file("real.xml");
+  const fs::path link = directory.file("test.xml");
+  write_file(target, "old");
+  fs::create_symlink(target, link);
+  FileOutput output(link.string(), "XML_OUTPUT_FILE");
+  output.write("new");
+  output.complete();
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read_file(target), "new");
+}
+
+// A pipe (or /dev/null) cannot be replaced by a file: it is written as it is.
+TEST(FileOutputTest, APipeIsWrittenDirectly) {
+  const ScopedTempDir directory;
+  const fs::path fifo = directory.file("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::ifstream reader;
+  std::thread open_reader([&] { reader.open(fifo, std::ios::binary); });
+  {
+    FileOutput output(fifo.string(), "XML_OUTPUT_FILE");
+    open_reader.join();
+    output.write("through the pipe");
+    output.complete();
+  }
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), {}), "through the pipe");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(names_in(directory.path()), std::vector<std::string>{"pipe"});
+}
+
+TEST(FileOutputTest, AFileThatCannotBeMadeNamesTheSettingAndThePath) {
+  const ScopedTempDir directory;
+  const fs::path path = directory.file("missing") / "test.xml";
+  try {
+    FileOutput output(path.string(), "XML_OUTPUT_FILE");
+    FAIL() << "made a file in a missing directory";
+  } catch (const FileError& error) {
+    EXPECT_EQ(std::string(error.what()), "cannot create XML_OUTPUT_FILE `" + path.string() +
+                                             "`: No such file or directory (os error 2)");
+  }
+}
+
+}  // namespace
+}  // namespace runner
