@@ -153,6 +153,9 @@ std::string debug_description(const std::error_code& error) {
 }
 
 std::string os_error_text(const std::error_code& error) {
+  if (error.category() != std::system_category() && error.category() != std::generic_category()) {
+    return error.message();
+  }
   return error.message() + " (os error " + std::to_string(error.value()) + ")";
 }
 

@@ -91,7 +91,8 @@ std::string debug_description(const Bytes& bytes);
 /// An operating-system error: `Os { code: 2, kind: NotFound, message: "..." }`.
 std::string debug_description(const std::error_code& error);
 /// The same error as one line of a message: "No such file or directory (os
-/// error 2)".
+/// error 2)"; an error of another category than the system's: its message
+/// alone.
 std::string os_error_text(const std::error_code& error);
 
 /// Ends the case with `message`; the report names `where`.

@@ -3,17 +3,33 @@
 /// written.
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace golden_live {
 
 /// Writes `bytes` to a fresh temporary file beside `path` (so in the same
-/// file system), flushes it to the disk and renames it over `path`: `path`
-/// holds either its old content or all of `bytes`, never a part. The file
-/// keeps the permission bits of the one it replaces (a new one gets
-/// rw-r--r--). On failure `path` is left as it was, the temporary file is
-/// removed, and the error is returned.
+/// file system) named `<name>.tmp` and six letters or digits, flushes it to
+/// the disk and renames it over `path`: `path` holds either its old content
+/// or all of `bytes`, never a part. The new file is an ordinary one: the mode
+/// a new file gets (rw-r--r-- less the umask), never setuid, setgid or
+/// sticky, whatever the file it replaces had; a link at `path` is replaced
+/// by the file, its target left alone. On failure `path` is left as it was,
+/// the temporary file is removed, and the error is returned.
 std::error_code replace_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+
+/// Whether `name` is what `replace_file_atomically` calls its temporary file
+/// for a file named `replaced`.
+bool is_temporary_name_for(std::string_view name, std::string_view replaced);
+
+/// Removes from `directory` the temporary files that a replacement killed
+/// mid-way left behind (only regular files, of a name that
+/// `is_temporary_name_for` gives for a file name `replaced_name` accepts),
+/// and returns what it removed.
+std::vector<std::filesystem::path> remove_leftover_temporary_files(
+    const std::filesystem::path& directory,
+    const std::function<bool(std::string_view)>& replaced_name);
 
 }  // namespace golden_live

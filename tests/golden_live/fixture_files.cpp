@@ -1,7 +1,8 @@
 #include "tests/golden_live/fixture_files.hpp"
 
-#include <fcntl.h>   // open
-#include <unistd.h>  // read, write
+#include <fcntl.h>     // open
+#include <sys/stat.h>  // fstat
+#include <unistd.h>    // read, write
 
 #include <algorithm>
 #include <cerrno>
@@ -16,13 +17,58 @@ std::error_code last_error() {
   return {errno, std::system_category()};
 }
 
+// The values are the file type bits of st_mode.
+class FileKindCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "file kind"; }
+  std::string message(int type) const override {
+    return "not a regular file but " + std::string(kind_name(static_cast<mode_t>(type)));
+  }
+
+ private:
+  static std::string_view kind_name(mode_t type) {
+    switch (type) {
+      case S_IFIFO:
+        return "a FIFO";
+      case S_IFCHR:
+        return "a character device";
+      case S_IFBLK:
+        return "a block device";
+      case S_IFSOCK:
+        return "a socket";
+      default:
+        return "a special file";
+    }
+  }
+};
+
+const FileKindCategory kFileKind;
+
 }  // namespace
+
+std::error_code not_a_regular_file(mode_t mode) {
+  return {static_cast<int>(mode & S_IFMT), kFileKind};
+}
 
 std::string read_bytes(const std::filesystem::path& path, std::error_code& error) {
   error.clear();
-  const child_process::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without blocking: opening a FIFO for reading would wait for a writer.
+  const child_process::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) {
     error = last_error();
+    return {};
+  }
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) {
+    error = last_error();
+    return {};
+  }
+  if (S_ISDIR(status.st_mode)) {
+    error = std::error_code(EISDIR, std::system_category());
+    return {};
+  }
+  if (!S_ISREG(status.st_mode)) {
+    error = not_a_regular_file(status.st_mode);
     return {};
   }
   // Read straight into the heap: a case thread's stack may be small.

@@ -1,9 +1,13 @@
 #include "tests/golden_live/golden_update.hpp"
 
+#include <string.h>    // sigabbrev_np
+#include <sys/wait.h>  // WIFEXITED
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>  // std::atexit, std::exit
 #include <mutex>
+#include <set>
 
 #include "runner/exec/capture.hpp"  // real_stdout, real_stderr
 #include "runner/settings.hpp"
@@ -18,6 +22,8 @@ namespace golden_live {
 namespace {
 
 constexpr int kRefusedStatus = 101;
+// What `exit_code` reads for a run without an exit code of its own.
+constexpr std::int32_t kNoExitCode = -1;
 
 // Filled by case threads, read once at exit. Never destroyed, so the exit
 // handler may read it whatever order static objects go in.
@@ -62,12 +68,29 @@ void list_rewritten_files() {
   std::fflush(runner::real_stderr());
 }
 
+bool is_golden_file_name(std::string_view name) {
+  return name.ends_with(".exitcode") || name.ends_with(".stdout");
+}
+
+// What an update run killed mid-rewrite left; once per directory, before
+// this process's first rewrite there, so it never meets a temporary file of
+// this process. Other rewrites wait until it is done.
+void remove_leftovers_once(const std::filesystem::path& directory) {
+  static std::mutex mutex;
+  static auto* swept = new std::set<std::filesystem::path>;
+  const std::lock_guard lock(mutex);
+  if (!swept->insert(directory).second) return;
+  remove_leftover_temporary_files(directory, is_golden_file_name);
+}
+
 // Rewrites the golden file `key` + `extension` with `bytes`, or fails the
 // case naming it.
 void rewrite(std::string_view key, std::string_view extension, std::string_view bytes,
              runner::SourceLocation where) {
   const std::string name = std::string(key) + std::string(extension);
-  const std::filesystem::path path = golden_dir() / name;
+  const std::filesystem::path directory = golden_dir(where);
+  remove_leftovers_once(directory);
+  const std::filesystem::path path = directory / name;
   if (const std::error_code error = replace_file_atomically(path, bytes)) {
     runner::fail(
         "Failed to write " + text::utf8_lossy(path.native()) + ": " + runner::os_error_text(error),
@@ -103,8 +126,26 @@ void prepare_golden_update() {
   std::atexit(list_rewritten_files);
 }
 
+void refuse_to_bless_a_broken_run(const RunResult& result, runner::SourceLocation where) {
+  if (WIFEXITED(result.wait_status)) return;
+  const int signal = WTERMSIG(result.wait_status);
+  const char* name = ::sigabbrev_np(signal);
+  runner::fail(
+      "GOLDEN_LIVE_UPDATE=1 rewrites no golden file from this run: the tool was killed by "
+      "signal " +
+          std::to_string(signal) + (name ? " (SIG" + std::string(name) + ")" : "") +
+          ", so it has no exit code of its own and its output may be cut short",
+      where);
+}
+
 void update_golden_exit_code(std::string_view key, std::int32_t found,
                              runner::SourceLocation where) {
+  if (found == kNoExitCode) {
+    runner::fail(
+        "GOLDEN_LIVE_UPDATE=1 never writes -1 as a golden exit code: it stands for a run "
+        "without an exit code of its own",
+        where);
+  }
   const std::filesystem::path path = golden_dir() / (std::string(key) + ".exitcode");
   std::error_code error;
   const std::string content = read_bytes(path, error);

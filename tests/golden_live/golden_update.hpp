@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runner/check.hpp"
+#include "tests/golden_live/tool_run.hpp"
 
 namespace golden_live {
 
@@ -26,8 +27,17 @@ bool golden_update_requested();
 /// the run passed or not.
 void prepare_golden_update();
 
+/// Update mode blesses only a run that ended with an exit code of its own:
+/// when the tool was killed by a signal (its output may be cut short, and
+/// its exit code reads -1) the case fails here, saying so, before any golden
+/// file is rewritten. (A run ended by the time limit, or that could not
+/// start, has already failed its case in `run_live`.)
+void refuse_to_bless_a_broken_run(const RunResult& result,
+                                  runner::SourceLocation where = runner::SourceLocation::current());
+
 /// When the golden exit code of `key` is not `found`, or its file cannot be
-/// read as one, rewrites `<key>.exitcode` with `found` and a line feed.
+/// read as one, rewrites `<key>.exitcode` with `found` and a line feed. -1,
+/// the exit code of a run that has none, is never written: the case fails.
 void update_golden_exit_code(std::string_view key, std::int32_t found,
                              runner::SourceLocation where = runner::SourceLocation::current());
 
@@ -35,6 +45,11 @@ void update_golden_exit_code(std::string_view key, std::int32_t found,
 /// read, rewrites `<key>.stdout` with `found`.
 void update_golden_stdout(std::string_view key, std::string_view found,
                           runner::SourceLocation where = runner::SourceLocation::current());
+
+/// Before its first rewrite in a golden directory, a process in update mode
+/// removes what an earlier one killed mid-rewrite left there: temporary
+/// files of its own naming, "<key>.exitcode.tmp" or "<key>.stdout.tmp" and
+/// six letters or digits (tests/golden_live/atomic_file.hpp).
 
 /// The golden files rewritten so far by this process, as paths under the
 /// golden root ("tests/golden/live/list_empty.stdout"), sorted.

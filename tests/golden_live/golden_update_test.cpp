@@ -5,6 +5,7 @@
 #include "tests/golden_live/golden_update.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>  // SIGSEGV
 
 #include <algorithm>
 #include <optional>
@@ -64,7 +65,7 @@ TEST(GoldenUpdate, RewritesAnExitCodeFileUnlessItHoldsTheSameNumber) {
       {"same with white space around", " 0 \r\n", "0\n", false},
       {"same with a sign", "+3", "3\n", false},
       {"different", "0\n", "1\n", true},
-      {"negative", "0\n", "-1\n", true},
+      {"negative", "0\n", "-2\n", true},
       {"missing", std::nullopt, "2\n", true},
       {"empty", "", "0\n", true},
       {"not a number", "zero\n", "0\n", true},
@@ -92,6 +93,68 @@ TEST(GoldenUpdate, RewritesAStandardOutputFileUnlessItHoldsTheSameBytes) {
     expect_update(row, ".stdout",
                   [&](const std::string& key) { update_golden_stdout(key, row.found); });
   }
+}
+
+std::string failure_of(auto&& call) {
+  try {
+    call();
+  } catch (const runner::CheckFailure& failure) {
+    return failure.message();
+  }
+  return "<no failure>";
+}
+
+// A run the platform reports without an exit code blesses nothing: the
+// refusal comes before any rewrite, and -1 is never stored.
+TEST(GoldenUpdate, ARunWithoutAnExitCodeOfItsOwnIsNeverBlessed) {
+  struct Row {
+    int wait_status;
+    std::string failure;
+  };
+  const std::string refusal =
+      "GOLDEN_LIVE_UPDATE=1 rewrites no golden file from this run: the tool was killed by signal ";
+  const std::string why = ", so it has no exit code of its own and its output may be cut short";
+  const Row rows[] = {
+      {0, "<no failure>"},
+      {3 << 8, "<no failure>"},
+      {255 << 8, "<no failure>"},
+      {SIGSEGV, refusal + "11 (SIGSEGV)" + why},
+      {SIGKILL, refusal + "9 (SIGKILL)" + why},
+      {SIGTERM | 0x80, refusal + "15 (SIGTERM)" + why},  // with a core dump
+  };
+  for (const Row& row : rows) {
+    RunResult result;
+    result.wait_status = row.wait_status;
+    EXPECT_EQ(failure_of([&] { refuse_to_bless_a_broken_run(result); }), row.failure)
+        << row.wait_status;
+  }
+
+  const ScopedTempDir root;
+  const ScopedEnv golden_root("GOLDEN_LIVE_ROOT", root.path().native());
+  std::filesystem::create_directories(root.path() / kGoldenDirUnderRoot);
+  const std::filesystem::path path = golden_dir() / "list_empty.exitcode";
+  ASSERT_FALSE(write_bytes(path, "0\n"));
+  EXPECT_EQ(failure_of([] { update_golden_exit_code("list_empty", -1); }),
+            "GOLDEN_LIVE_UPDATE=1 never writes -1 as a golden exit code: it stands for a run "
+            "without an exit code of its own");
+  std::error_code error;
+  EXPECT_EQ(read_bytes(path, error), "0\n");
+}
+
+// A killed update run leaves "<name>.tmpXXXXXX" files; the next one removes
+// them before it writes, whatever it rewrites.
+TEST(GoldenUpdate, TheFirstRewriteRemovesWhatAKilledUpdateLeft) {
+  const ScopedTempDir root;
+  const ScopedEnv golden_root("GOLDEN_LIVE_ROOT", root.path().native());
+  std::filesystem::create_directories(root.path() / kGoldenDirUnderRoot);
+  const std::filesystem::path dir = golden_dir();
+  for (const char* name :
+       {"list_empty.stdout.tmpAb3XyZ", "context_save.exitcode.tmpQQQQQQ", "README.tmpAb3XyZ"}) {
+    ASSERT_FALSE(write_bytes(dir / name, "half"));
+  }
+  update_golden_exit_code("list_empty", 7);
+  EXPECT_EQ(test_support::entries_of(dir),
+            (std::vector<std::string>{"README.tmpAb3XyZ", "list_empty.exitcode"}));
 }
 
 }  // namespace

@@ -39,14 +39,20 @@ RunResult run_live(const SandboxHome& home, const LiveInvocation& invocation,
 void check_golden_exit_code(const RunResult& result, std::string_view key,
                             runner::SourceLocation where) {
   const std::int32_t found = exit_code(result);
-  if (golden_update_requested()) return update_golden_exit_code(key, found, where);
+  if (golden_update_requested()) {
+    refuse_to_bless_a_broken_run(result, where);
+    return update_golden_exit_code(key, found, where);
+  }
   runner::check_eq(found, golden_exit_code(key, where),
                    "exit code mismatch for " + std::string(key), where);
 }
 
 void check_golden_stdout(const RunResult& result, std::string_view key,
                          runner::SourceLocation where) {
-  if (golden_update_requested()) return update_golden_stdout(key, result.stdout_bytes, where);
+  if (golden_update_requested()) {
+    refuse_to_bless_a_broken_run(result, where);
+    return update_golden_stdout(key, result.stdout_bytes, where);
+  }
   const std::string golden = golden_stdout(key, where);
   if (result.stdout_bytes != golden) {
     // Into the case's captured output, so the report shows it just above the

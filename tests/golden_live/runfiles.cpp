@@ -1,7 +1,19 @@
 #include "tests/golden_live/runfiles.hpp"
 
-#include <fstream>
+#include <fcntl.h>     // open
+#include <sys/stat.h>  // fstat
+#include <unistd.h>    // read
 
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <system_error>
+
+#include "child_process/unique_fd.hpp"
+#include "runner/check.hpp"         // os_error_text
+#include "runner/exec/capture.hpp"  // real_stderr
+#include "tests/golden_live/fixture_files.hpp"
 #include "tests/golden_live/suite_settings.hpp"
 
 namespace golden_live {
@@ -13,13 +25,91 @@ std::optional<std::filesystem::path> tree_path(std::string_view path,
   return std::filesystem::path(*environment.test_srcdir) / *environment.workspace / path;
 }
 
+// Reads the manifest a line at a time, each line bounded, so that no file
+// given in its place (an endless device, a pipe, a file of one huge line)
+// can hang the suite or fill its memory.
+class ManifestLines {
+ public:
+  explicit ManifestLines(const std::string& path) {
+    // Without blocking: opening a FIFO for reading would wait for a writer.
+    file_ = child_process::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file_.valid()) {
+      problem_ = runner::os_error_text({errno, std::system_category()});
+      return;
+    }
+    struct stat status {};
+    if (::fstat(file_.get(), &status) != 0) {
+      problem_ = runner::os_error_text({errno, std::system_category()});
+    } else if (!S_ISREG(status.st_mode)) {
+      problem_ = runner::os_error_text(not_a_regular_file(status.st_mode));
+    }
+  }
+
+  /// The next line without its line feed and a carriage return before it;
+  /// false at the end, or when the file cannot be used (`problem`).
+  bool next(std::string& line) {
+    line.clear();
+    bool read_any = false;
+    while (problem_.empty()) {
+      if (at_ == filled_ && !fill()) break;
+      read_any = true;
+      const char c = buffer_[at_++];
+      if (c == '\n') return ended(line);
+      if (line.size() == kRunfilesManifestMaxLine) {
+        problem_ = "a line longer than " + std::to_string(kRunfilesManifestMaxLine) + " bytes";
+        return false;
+      }
+      line += c;
+    }
+    // The last line may lack its line feed.
+    return problem_.empty() && read_any && ended(line);
+  }
+
+  /// Why the manifest is not used; empty when nothing went wrong.
+  const std::string& problem() const { return problem_; }
+
+ private:
+  static bool ended(std::string& line) {
+    if (line.ends_with('\r')) line.pop_back();
+    return true;
+  }
+
+  bool fill() {
+    ssize_t count;
+    do {
+      count = ::read(file_.get(), buffer_.data(), buffer_.size());
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) problem_ = runner::os_error_text({errno, std::system_category()});
+    at_ = 0;
+    filled_ = count > 0 ? static_cast<std::size_t>(count) : 0;
+    return filled_ > 0;
+  }
+
+  child_process::UniqueFd file_;
+  std::string problem_;
+  std::array<char, 8192> buffer_{};
+  std::size_t at_ = 0;
+  std::size_t filled_ = 0;
+};
+
+// Said once per process: every case looks the manifest up again.
+void warn_manifest_ignored(const std::string& path, const std::string& problem) {
+  static std::once_flag once;
+  std::call_once(once, [&] {
+    const std::string line = "warning: " + std::string(kRunfilesManifestSetting.name) + " `" +
+                             path + "` is ignored: " + problem + "\n";
+    std::fwrite(line.data(), 1, line.size(), runner::real_stderr());
+    std::fflush(runner::real_stderr());
+  });
+}
+
 // The manifest maps "<workspace>/<path>" to a real path, one file a line.
 std::optional<std::filesystem::path> manifest_lookup(std::string_view path,
                                                      const RunfilesEnvironment& environment) {
   if (!environment.manifest_file || !environment.workspace) return std::nullopt;
-  std::ifstream manifest(*environment.manifest_file);
+  ManifestLines manifest(*environment.manifest_file);
   const std::string key = *environment.workspace + "/" + std::string(path);
-  for (std::string line; std::getline(manifest, line);) {
+  for (std::string line; manifest.next(line);) {
     const std::size_t space = line.find(' ');
     if (space == std::string::npos) continue;
     const std::string_view runfile(line.data(), space);
@@ -33,6 +123,8 @@ std::optional<std::filesystem::path> manifest_lookup(std::string_view path,
         return std::filesystem::path(real.substr(0, real.size() - below.size()));
     }
   }
+  if (!manifest.problem().empty())
+    warn_manifest_ignored(*environment.manifest_file, manifest.problem());
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 // failing case prints, the exit status, and that no sandbox outlives a run.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>  // mkfifo, lstat, chmod
 
 #include <chrono>
 #include <sstream>
@@ -313,6 +314,152 @@ TEST(SuiteRun, UpdateModeStillFailsEveryOtherCheckAndListsWhatItRewrote) {
       << run.output;
   EXPECT_EQ(golden.read("list_empty.exitcode"), "4\n");
   EXPECT_EQ(golden.read("list_empty.stdout"), "");
+}
+
+// A run that did not end with an exit code of its own rewrites nothing and
+// fails its case saying why; the golden files stay as they were.
+TEST(SuiteRun, UpdateModeNeverBlessesABrokenRun) {
+  struct Row {
+    std::string name;
+    std::string prelude;  // for `live list`; empty: no tool at all
+    Settings settings;
+    std::string failure;
+  };
+  const Row rows[] = {
+      {"killed by SIGSEGV after a line",
+       "printf '9 online live agents\\n'; kill -SEGV $$",
+       {},
+       ":\nGOLDEN_LIVE_UPDATE=1 rewrites no golden file from this run: the tool was killed by "
+       "signal 11 (SIGSEGV), so it has no exit code of its own and its output may be cut short\n"},
+      {"killed by SIGKILL",
+       "kill -KILL $$",
+       {},
+       ":\nGOLDEN_LIVE_UPDATE=1 rewrites no golden file from this run: the tool was killed by "
+       "signal 9 (SIGKILL)"},
+      {"ended by the time limit",
+       "printf 'partial\\n'; sleep 30",
+       {{"GOLDEN_LIVE_TOOL_TIMEOUT", "0.5"}},
+       ":\nfailed to run live.sh list: Custom { kind: TimedOut"},
+      {"failed to start", "", {}, ":\nfailed to run live.sh list: Os { code: 2, kind: NotFound"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ScopedTempDir bin;
+    const GoldenCopy golden;
+    const std::string before_stdout = golden.read("list_empty.stdout");
+    const std::string before_exit_code = golden.read("list_empty.exitcode");
+    const std::string tool =
+        row.prelude.empty()
+            ? (bin.path() / "missing").native()
+            : write_fake_lark(bin.path(), "[ \"$1\" = list ] && { " + row.prelude + "; }").native();
+    Settings settings = golden.settings("1");
+    settings.insert(settings.end(), row.settings.begin(), row.settings.end());
+    const SuiteRun run = run_suite(tool, {"golden_list_empty", "--exact"}, settings);
+    EXPECT_EQ(run.exit, 101);
+    EXPECT_NE(run.output.find(row.failure), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("rewritten"), std::string::npos) << run.output;
+    EXPECT_EQ(golden.read("list_empty.stdout"), before_stdout);
+    EXPECT_EQ(golden.read("list_empty.exitcode"), before_exit_code);
+  }
+}
+
+// A golden file that links to a setuid file is replaced by an ordinary
+// file; the file it linked to is left as it was.
+TEST(SuiteRun, UpdateModeWritesOrdinaryFilesEvenOverALinkToASetuidFile) {
+  const ScopedTempDir bin;
+  const ScopedTempDir outside;
+  const GoldenCopy golden;
+  const auto target = outside.path() / "setuid";
+  ASSERT_FALSE(write_bytes(target, "old\n"));
+  ASSERT_EQ(::chmod(target.c_str(), 04755), 0);
+  const auto linked = golden.dir() / "list_empty.stdout";
+  std::filesystem::remove(linked);
+  std::filesystem::create_symlink(target, linked);
+  const SuiteRun run = run_suite(list_printing(bin.path(), "2 online live agents\\n"),
+                                 {"golden_list_empty", "--exact"}, golden.settings("1"));
+  EXPECT_EQ(run.exit, 0) << run.output;
+  struct stat status {};
+  ASSERT_EQ(::lstat(linked.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_EQ(status.st_mode & 07000, 0u) << std::oct << status.st_mode;
+  EXPECT_EQ(golden.read("list_empty.stdout"), "2 online live agents\n");
+  ASSERT_EQ(::stat(target.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 04755u);
+}
+
+// What is not a regular file is not read: a FIFO would block the case for
+// good, /dev/zero never ends.
+TEST(SuiteRun, AGoldenFileThatIsNotARegularFileFailsItsCaseAtOnce) {
+  struct Row {
+    std::string file;
+    std::string make;  // "fifo", "link to fifo" or "link to /dev/zero"
+    std::string kind;
+  };
+  const Row rows[] = {
+      {"list_empty.stdout", "fifo", "a FIFO"},
+      {"list_empty.stdout", "link to fifo", "a FIFO"},
+      {"list_empty.exitcode", "link to /dev/zero", "a character device"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.make + " as " + row.file);
+    const ScopedTempDir bin;
+    const GoldenCopy golden;
+    const auto path = golden.dir() / row.file;
+    std::filesystem::remove(path);
+    if (row.make == "fifo") {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    } else if (row.make == "link to fifo") {
+      ASSERT_EQ(::mkfifo((bin.path() / "fifo").c_str(), 0600), 0);
+      std::filesystem::create_symlink(bin.path() / "fifo", path);
+    } else {
+      std::filesystem::create_symlink("/dev/zero", path);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const SuiteRun run = run_suite(write_fake_lark(bin.path()), {"golden_list_empty", "--exact"},
+                                   golden.settings(std::nullopt));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(run.exit, 101);
+    EXPECT_NE(run.output.find(":\nFailed to read " + path.native() + ": not a regular file but " +
+                              row.kind + "\n"),
+              std::string::npos)
+        << run.output;
+  }
+}
+
+// A manifest that is no regular file, or holds an endless line, is ignored
+// with a warning naming it; the suite goes on with the other places.
+TEST(SuiteRun, ARunfilesManifestThatCannotBeReadIsIgnoredWithAWarning) {
+  struct Row {
+    std::string make;
+    std::string why;
+  };
+  const Row rows[] = {
+      {"/dev/zero", "not a regular file but a character device"},
+      {"fifo", "not a regular file but a FIFO"},
+      {"long line", "a line longer than 65536 bytes"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.make);
+    const ScopedTempDir bin;
+    std::string manifest = row.make;
+    if (row.make == "fifo") {
+      manifest = (bin.path() / "MANIFEST").native();
+      ASSERT_EQ(::mkfifo(manifest.c_str(), 0600), 0);
+    } else if (row.make == "long line") {
+      manifest = (bin.path() / "MANIFEST").native();
+      ASSERT_FALSE(write_bytes(manifest, std::string(70000, 'a') + " /x\n"));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const SuiteRun run =
+        run_suite(write_fake_lark(bin.path()), {"golden_list_empty", "--exact"},
+                  {{"RUNFILES_MANIFEST_FILE", manifest}, {"TEST_WORKSPACE", "golden_live"}});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(run.exit, 0) << run.output;
+    EXPECT_NE(run.output.find("warning: RUNFILES_MANIFEST_FILE `" + manifest +
+                              "` is ignored: " + row.why + "\n"),
+              std::string::npos)
+        << run.output;
+  }
 }
 
 TEST(SuiteRun, UpdateModeFailsTheCaseNamingAGoldenFileItCannotWrite) {

@@ -54,9 +54,10 @@ inline constexpr runner::SettingSpec kWorkspaceSetting{
     .when_bad = "unset, empty or not valid UTF-8: the runfiles are not used"};
 inline constexpr runner::SettingSpec kRunfilesManifestSetting{
     .name = "RUNFILES_MANIFEST_FILE",
-    .meaning = "with TEST_WORKSPACE: a file of \"<runfile> <real path>\" lines, read when the runfiles tree does not "
-               "hold a file",
-    .when_bad = "unset, empty, not valid UTF-8 or unreadable: not used"};
+    .meaning = "with TEST_WORKSPACE: a file of \"<runfile> <real path>\" lines (a carriage return at a line's end "
+               "dropped), read when the runfiles tree does not hold a file",
+    .when_bad = "unset, empty or not valid UTF-8: not used; unreadable, not a regular file, or holding a line over "
+                "64 KiB: not used, with one warning on standard error naming it"};
 inline constexpr runner::SettingSpec kGoldenUpdateSetting{
     .name = "GOLDEN_LIVE_UPDATE",
     .meaning = "\"1\": the golden cases rewrite golden files that differ from what the tool did, and the run lists "
