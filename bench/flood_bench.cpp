@@ -5,9 +5,10 @@
 // ratio; with XML_OUTPUT_FILE set, as a test driver sets it, also the size of
 // the JUnit file the suite wrote there.
 //
-//   flood_bench [--mib N] [--case NAME | --all] [--test-threads N]
+//   flood_bench [--mib N] [--case NAME | --all] [--test-threads N] [--single-line]
 //
-// By default one case, golden_list_empty, with one worker.
+// By default one case, golden_list_empty, with one worker, and lines of 51
+// bytes; --single-line makes each stream one line without a line feed.
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   std::string mib = "200";
   std::string threads = "1";
   std::vector<std::string> filters = {"--exact", "golden_list_empty"};
+  bool single_line = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--mib" && i + 1 < argc) {
@@ -33,9 +35,12 @@ int main(int argc, char** argv) {
       filters.clear();
     } else if (arg == "--test-threads" && i + 1 < argc) {
       threads = argv[++i];
+    } else if (arg == "--single-line") {
+      single_line = true;
     } else {
       std::fprintf(stderr,
-                   "usage: flood_bench [--mib N] [--case NAME | --all] [--test-threads N]\n");
+                   "usage: flood_bench [--mib N] [--case NAME | --all] [--test-threads N] "
+                   "[--single-line]\n");
       return 2;
     }
   }
@@ -46,7 +51,9 @@ int main(int argc, char** argv) {
       .program = GOLDEN_LIVE_SUITE,
       .args = {"--test-threads", threads},
       .environment =
-          child_process::environment_with({{"LARK_BINARY", FLOOD_TOOL}, {"FLOOD_MIB", mib}}),
+          child_process::environment_with({{"LARK_BINARY", FLOOD_TOOL},
+                                           {"FLOOD_MIB", mib},
+                                           {"FLOOD_SHAPE", single_line ? "line" : "lines"}}),
       .errors = child_process::Stream::null(),
   };
   suite[0].spec.args.insert(suite[0].spec.args.end(), filters.begin(), filters.end());
@@ -57,7 +64,8 @@ int main(int argc, char** argv) {
                std::to_string(suite[0].wait_status));
   const double report_mib = static_cast<double>(suite[0].output_bytes) / (1 << 20);
   const double peak_mib = static_cast<double>(suite[0].peak_memory_kib) / 1024.0;
-  std::printf("flood of %s MiB per stream, %s worker(s), %s\n", mib.c_str(), threads.c_str(),
+  std::printf("flood of %s MiB per stream%s, %s worker(s), %s\n", mib.c_str(),
+              single_line ? " in one line" : "", threads.c_str(),
               filters.empty() ? "every case" : filters.back().c_str());
   std::printf("report %.1f MiB, peak RSS %.1f MiB, peak / report %.2f\n", report_mib, peak_mib,
               peak_mib / report_mib);

@@ -51,7 +51,8 @@ std::vector<Hunk> hunks_of(const std::vector<LineEdit>& edits, std::size_t conte
 // counted, as a flooded stream's difference has millions.
 class DiffLines {
  public:
-  explicit DiffLines(std::size_t max_lines) : max_lines_(max_lines) {}
+  explicit DiffLines(const DiffLayout& layout)
+      : max_lines_(layout.max_lines), max_line_bytes_(layout.max_line_bytes) {}
 
   void add(std::string_view line) {
     if (!has_room()) {
@@ -98,15 +99,36 @@ class DiffLines {
   void add_line(char mark, std::string_view line) {
     const bool ends_line = line.ends_with('\n');
     if (ends_line) line.remove_suffix(1);
+    const std::size_t shown = shown_length(line);
     if (has_room()) {
-      add(mark + visible_line(line));
+      add(mark + visible_line(line.substr(0, shown)));
+      if (shown < line.size()) {
+        add("\\ " + std::to_string(line.size() - shown) +
+            " more bytes of this line not shown (lines are cut at " +
+            std::to_string(max_line_bytes_) + " bytes)");
+      }
     } else {
       ++hidden_;
+      if (shown < line.size()) ++hidden_;
     }
     if (!ends_line) add("\\ No newline at end of file");
   }
 
+  // How much of `line` is shown: all of it, or up to the width, backed off
+  // to the start of a UTF-8 sequence so that no character is cut in two.
+  std::size_t shown_length(std::string_view line) const {
+    if (line.size() <= max_line_bytes_) return line.size();
+    std::size_t cut = max_line_bytes_;
+    for (int back = 0; back < 3 && cut > 0 && is_continuation(line[cut]); ++back) --cut;
+    return is_continuation(line[cut]) ? max_line_bytes_ : cut;
+  }
+
+  static bool is_continuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+  }
+
   std::size_t max_lines_;
+  std::size_t max_line_bytes_;
   std::string shown_;
   std::size_t shown_count_ = 0;
   std::size_t hidden_ = 0;
@@ -148,7 +170,7 @@ std::string unified_diff(std::string_view before, std::string_view after,
   const std::vector<std::string_view> before_lines = split_lines(before);
   const std::vector<std::string_view> after_lines = split_lines(after);
   const std::vector<LineEdit> edits = diff_lines(before_lines, after_lines);
-  DiffLines body(layout.max_lines);
+  DiffLines body(layout);
   for (const Hunk& hunk : hunks_of(edits, layout.context))
     body.add_hunk(hunk, edits, before_lines, after_lines);
   return "--- " + std::string(before_name) + "\n+++ " + std::string(after_name) + "\n" +

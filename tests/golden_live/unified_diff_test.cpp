@@ -84,6 +84,43 @@ const DiffRow kDiffRows[] = {
      "a\nb\nc",
      "@@ -0,0 +1,3 @@\n+a\n... 3 more lines not shown (the difference is cut at 2 lines)\n",
      {.max_lines = 2}},
+    {"a line past the width",
+     "",
+     "0123456789abc\n",
+     "@@ -0,0 +1 @@\n+0123456789\n"
+     "\\ 3 more bytes of this line not shown (lines are cut at 10 bytes)\n",
+     {.max_line_bytes = 10}},
+    {"a line exactly at the width",
+     "",
+     "0123456789\n",
+     "@@ -0,0 +1 @@\n+0123456789\n",
+     {.max_line_bytes = 10}},
+    {"a character across the width is left whole",
+     "",
+     "12345678\xE2\x82\xAC\n",  // the euro sign takes bytes 9 to 11
+     "@@ -0,0 +1 @@\n+12345678\n"
+     "\\ 3 more bytes of this line not shown (lines are cut at 10 bytes)\n",
+     {.max_line_bytes = 10}},
+    {"the width counts the line's own bytes, not their escapes",
+     "",
+     "\t\t\t\t\t\t\t\t\t\t\t\n",
+     "@@ -0,0 +1 @@\n+\\t\\t\\t\\t\\t\\t\\t\\t\\t\\t\n"
+     "\\ 1 more bytes of this line not shown (lines are cut at 10 bytes)\n",
+     {.max_line_bytes = 10}},
+    {"a long line without a line feed",
+     "a\n",
+     "0123456789abc",
+     "@@ -1 +1 @@\n-a\n+0123456789\n"
+     "\\ 3 more bytes of this line not shown (lines are cut at 10 bytes)\n"
+     "\\ No newline at end of file\n",
+     {.max_line_bytes = 10}},
+    {"a cut line's note counted past the line cut",
+     "",
+     "0123456789abc\n0123456789abc\n",
+     "@@ -0,0 +1,2 @@\n+0123456789\n"
+     "\\ 3 more bytes of this line not shown (lines are cut at 10 bytes)\n"
+     "... 2 more lines not shown (the difference is cut at 3 lines)\n",
+     {.max_lines = 3, .max_line_bytes = 10}},
 };
 
 TEST(UnifiedDiff, ShowsEachChangeInItsHunk) {
@@ -93,6 +130,16 @@ TEST(UnifiedDiff, ShowsEachChangeInItsHunk) {
         row.diff.empty() ? "" : "--- golden\n+++ found\n" + std::string(row.diff);
     EXPECT_EQ(unified_diff(row.before, row.after, "golden", "found", row.layout), expected);
   }
+}
+
+// One endless line costs what a short one costs: the diff shows the first
+// bytes and counts the rest.
+TEST(UnifiedDiff, AHugeLineIsShownCut) {
+  const std::string huge(8 << 20, 'x');
+  const std::string diff = unified_diff("", huge, "golden", "found");
+  EXPECT_EQ(diff, "--- golden\n+++ found\n@@ -0,0 +1 @@\n+" + std::string(500, 'x') +
+                      "\n\\ 8388108 more bytes of this line not shown (lines are cut at 500 "
+                      "bytes)\n\\ No newline at end of file\n");
 }
 
 // Two outputs that differ only where a terminal shows nothing never give a
