@@ -43,7 +43,8 @@ struct Captured {
 /// Once the child has exited, processes it left behind that still hold its
 /// output open get `kStrayOutputGrace`; then the run goes on with what was
 /// read, and every process left in the group is killed. (One that moved to a
-/// session of its own is out of reach; the run still goes on.)
+/// session of its own is out of reach here, see orphans.hpp; the run still
+/// goes on.)
 ///
 /// Sets `error` (system category) when the child cannot be started or waiting
 /// for it fails, ETIMEDOUT when `limits.time_limit` passed first, ECANCELED

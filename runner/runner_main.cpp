@@ -5,6 +5,7 @@
 #include <cstdlib>  // std::exit, std::_Exit
 #include <optional>
 #include <system_error>
+#include <utility>  // std::exchange
 #include <variant>
 
 #include "runner/check.hpp"  // debug_description
@@ -27,11 +28,23 @@ namespace {
 
 constexpr int kFailureStatus = 101;
 
+std::vector<void (*)()>& end_hooks() {
+  static std::vector<void (*)()> hooks;
+  return hooks;
+}
+
+// Runs each hook once, whichever way out is taken first.
+void run_end_hooks() {
+  const std::vector<void (*)()> hooks = std::exchange(end_hooks(), {});
+  for (void (*hook)() : hooks) hook();
+}
+
 // Ends the process with the failure status. Case threads that fail fast left
 // running may still print, so then nothing is torn down behind them.
 [[noreturn]] void exit_failed(bool threads_left_running) {
   std::fflush(real_stdout());
   std::fflush(real_stderr());
+  run_end_hooks();
   if (threads_left_running) std::_Exit(kFailureStatus);
   std::exit(kFailureStatus);
 }
@@ -161,6 +174,7 @@ RunStatus run_session(const ParsedRun& run, std::span<const CaseDescriptor> regi
     const int signal = InterruptionHandlers::received();
     if (signal != 0) name_cases_still_running(signal, status.still_running);
     std::fflush(real_stderr());
+    run_end_hooks();
     if (signal != 0) end_by_signal(signal);
     exit_failed(true);
   }
@@ -181,12 +195,16 @@ void exit_as(const RunStatus& status) {
 void runner_main(const std::vector<std::string>& arguments,
                  std::span<const CaseDescriptor> registry) {
   const std::optional<ParsedRun> run = parse(arguments, registry);
-  if (!run) return;  // the help was asked for
-  if (run->options.list_mode) {
+  if (run && run->options.list_mode) {
     list(run->options, registry);
-    return;
+  } else if (run) {
+    exit_as(run_session(*run, registry));
   }
-  exit_as(run_session(*run, registry));
+  run_end_hooks();
+}
+
+void at_runner_end(void (*hook)()) {
+  end_hooks().push_back(hook);
 }
 
 }  // namespace runner

@@ -18,4 +18,12 @@ namespace runner {
 void runner_main(const std::vector<std::string>& arguments,
                  std::span<const CaseDescriptor> registry);
 
+/// Registers `hook` to run once, on the runner's thread, when `runner_main`
+/// is done, whichever way it ends: returning, exiting with status 101
+/// (failed cases, a stop, an I/O error; also with case threads left
+/// running), or ending the process by the signal that interrupted the run.
+/// It runs after the report was flushed. For what must not outlive the run,
+/// such as processes the cases left behind. Register before `runner_main`.
+void at_runner_end(void (*hook)());
+
 }  // namespace runner

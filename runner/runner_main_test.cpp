@@ -64,5 +64,36 @@ TEST_F(RunnerMainDeathTest, StopsWithStatus101AndTheMessageOnStandardError) {
       ::testing::ExitedWithCode(0), "");
 }
 
+int g_end_hook_runs = 0;
+void note_end() {
+  std::fprintf(stderr, "end hook %d\n", ++g_end_hook_runs);
+}
+
+// Whichever way the runner ends, the hook runs once, after the report.
+TEST_F(RunnerMainDeathTest, AnEndHookRunsOnceWhicheverWayTheRunEnds) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  struct Row {
+    std::vector<std::string> arguments;
+    int status;
+  };
+  const Row rows[] = {
+      {{"prog", "--colour"}, 101},                    // a usage error
+      {{"prog", "--test-threads=1", "b_fail"}, 101},  // a failed case
+      {{"prog", "--test-threads=2", "a_pass"}, 0},    // a passing run returns
+      {{"prog", "--list"}, 0},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EXIT(
+        {
+          std::freopen("/dev/null", "w", stdout);
+          at_runner_end(&note_end);
+          runner_main(row.arguments, kRegistry);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(row.status), "end hook 1\n$")
+        << row.arguments.back();
+  }
+}
+
 }  // namespace
 }  // namespace runner

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "child_process/orphans.hpp"
 #include "json/json_reader.hpp"
 #include "runner/case.hpp"
 #include "runner/check.hpp"
@@ -45,6 +46,9 @@ int main(int argc, char** argv) {
     return 101;
   }
   golden_live::prepare_golden_update();
+  // A daemon the tool double-forks into a session of its own escapes its
+  // process group; adopted, it is ended when the runner is done.
+  if (child_process::become_subreaper()) runner::at_runner_end(&child_process::end_every_child);
   runner::runner_main({argv, argv + argc}, runner::registered_cases());
   return 0;
 }

@@ -2,10 +2,13 @@
 // failing case prints, the exit status, and that no sandbox outlives a run.
 
 #include <gtest/gtest.h>
+#include <signal.h>    // kill
 #include <sys/stat.h>  // mkfifo, lstat, chmod
 
 #include <chrono>
+#include <future>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include "test_support/row_name.hpp"
@@ -459,6 +462,53 @@ TEST(SuiteRun, ARunfilesManifestThatCannotBeReadIsIgnoredWithAWarning) {
                               "` is ignored: " + row.why + "\n"),
               std::string::npos)
         << run.output;
+  }
+}
+
+// A daemon in a session of its own escapes the tool's process group; the
+// suite adopts it and ends it before it exits, however the run ends.
+TEST(SuiteRun, ADaemonTheToolLeavesIsGoneWhenTheSuiteHasEnded) {
+  struct Row {
+    std::string name;
+    std::string after_daemon;  // what the tool does once the daemon runs
+    bool interrupt;
+  };
+  const Row rows[] = {
+      {"the run passes",
+       "printf '0 online live agents\\n'; printf 'No online live agents. Pass "
+       "--all to include offline.\\n' >&2; exit 0",
+       false},
+      {"the run fails", "exit 3", false},
+      {"the run is interrupted", "sleep 60", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ScopedTempDir bin;
+    const std::filesystem::path pids = bin.path() / "pids";
+    const auto tool =
+        write_fake_lark(bin.path(),
+                        "[ \"$1\" = list ] && { echo $PPID > \"$PIDS.suite\"; ( setsid sleep 60 "
+                        "</dev/null >/dev/null 2>&1 & echo $! > \"$PIDS\" ); " +
+                            row.after_daemon + "; }");
+    auto suite = std::async(std::launch::async, [&] {
+      return run_suite(tool, {"golden_list_empty", "--exact"}, {{"PIDS", pids.native()}});
+    });
+    if (row.interrupt) {
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (test_support::pids_in(pids).empty() && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      const std::vector<pid_t> suite_pid = test_support::pids_in(pids.native() + ".suite");
+      ASSERT_EQ(suite_pid.size(), 1u);
+      ASSERT_EQ(::kill(suite_pid.front(), SIGINT), 0);
+    }
+    const SuiteRun run = suite.get();
+    EXPECT_EQ(run.exit, row.name == "the run passes" ? 0 : row.interrupt ? -1 : 101) << run.output;
+    const std::vector<pid_t> daemon = test_support::pids_in(pids);
+    ASSERT_EQ(daemon.size(), 1u) << run.output;
+    // Gone at once, not merely within process_gone's few seconds.
+    EXPECT_NE(::kill(daemon.front(), 0), 0) << "the daemon outlived the suite";
+    EXPECT_TRUE(test_support::process_gone(daemon.front(), "PIDS=" + pids.native()));
   }
 }
 

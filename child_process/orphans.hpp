@@ -1,0 +1,24 @@
+#pragma once
+/// Processes that escape a child's process group. A child that double-forks
+/// a daemon into a session of its own (`setsid`) leaves a process the group
+/// kill cannot reach. Made a child subreaper, this process adopts such an
+/// orphan once its parent is gone (instead of init), and can end it with
+/// `end_every_child` when nothing it started should live on. This header is
+/// the seam; orphans_linux.cpp holds the Linux system calls.
+///
+/// Out of reach still: a process handed to a service manager
+/// (`systemd-run`) or running as another user, one below another subreaper,
+/// and all of them when this process is killed with SIGKILL or crashes.
+
+namespace child_process {
+
+/// Makes this process a child subreaper (Linux 3.4 and later); false where
+/// the system refuses or has no such thing.
+bool become_subreaper();
+
+/// Kills (SIGKILL) every child of this process, adopted or not, and what
+/// each leaves behind in turn, and reaps them; gives up after two seconds.
+/// For the end of a run, when no child is waited for any more.
+void end_every_child();
+
+}  // namespace child_process
