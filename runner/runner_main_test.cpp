@@ -5,33 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "runner/check.hpp"
+#include "runner/exec/pass_fail_registry_test.hpp"
 #include "runner/settings.hpp"
 
 namespace runner {
 namespace {
 
-CaseOutcome passing() {
-  return CaseOutcome::pass();
-}
-void failing_body() {
-  check(false, "broken on purpose");
-}
-
-CaseDescriptor make(std::string_view name, CaseEntry run) {
-  CaseDescriptor descriptor;
-  descriptor.name = name;
-  descriptor.run = run;
-  return descriptor;
-}
-
-const std::vector<CaseDescriptor> kRegistry = {make("a_pass", &passing),
-                                               make("b_fail", &detail::run_body<&failing_body>)};
-
-// Runs with the worker-count setting `value` in place of the environment.
-ScopedProcessSettings worker_count_setting(const std::string& value) {
-  return ScopedProcessSettings(fixed_settings({{"RUNNER_THREADS", value}}));
-}
+using testing::kPassFailRegistry;
+using testing::worker_count_setting;
 
 class RunnerMainDeathTest : public ::testing::Test {
  protected:
@@ -41,24 +22,24 @@ class RunnerMainDeathTest : public ::testing::Test {
 
 TEST_F(RunnerMainDeathTest, StopsWithStatus101AndTheMessageOnStandardError) {
   ::testing::FLAGS_gtest_death_test_style = "threadsafe";
-  EXPECT_EXIT(runner_main({"prog", "--colour"}, kRegistry), ::testing::ExitedWithCode(101),
+  EXPECT_EXIT(runner_main({"prog", "--colour"}, kPassFailRegistry), ::testing::ExitedWithCode(101),
               "^error: Unrecognized option: 'colour'\n$");
   {
     const ScopedProcessSettings threads = worker_count_setting("abc");
-    EXPECT_EXIT(runner_main({"prog"}, kRegistry), ::testing::ExitedWithCode(101),
+    EXPECT_EXIT(runner_main({"prog"}, kPassFailRegistry), ::testing::ExitedWithCode(101),
                 "^RUNNER_THREADS is `abc`, should be a positive integer.\n$");
   }
   // The report of these two runs is not looked at here.
   EXPECT_EXIT(
       {
         std::freopen("/dev/null", "w", stdout);
-        runner_main({"prog", "--test-threads=1", "b_fail"}, kRegistry);
+        runner_main({"prog", "--test-threads=1", "b_fail"}, kPassFailRegistry);
       },
       ::testing::ExitedWithCode(101), "");
   EXPECT_EXIT(
       {
         std::freopen("/dev/null", "w", stdout);
-        runner_main({"prog", "--test-threads=2", "a_pass"}, kRegistry);
+        runner_main({"prog", "--test-threads=2", "a_pass"}, kPassFailRegistry);
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
@@ -87,7 +68,7 @@ TEST_F(RunnerMainDeathTest, AnEndHookRunsOnceWhicheverWayTheRunEnds) {
         {
           std::freopen("/dev/null", "w", stdout);
           at_runner_end(&note_end);
-          runner_main(row.arguments, kRegistry);
+          runner_main(row.arguments, kPassFailRegistry);
           std::exit(0);
         },
         ::testing::ExitedWithCode(row.status), "end hook 1\n$")

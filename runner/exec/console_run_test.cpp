@@ -4,34 +4,15 @@
 
 #include <system_error>
 
-#include "runner/check.hpp"
+#include "runner/exec/pass_fail_registry_test.hpp"
 #include "runner/exec/run_loop.hpp"
 #include "runner/report/report_test_output.hpp"
 
 namespace runner {
 namespace {
 
-CaseOutcome passing() {
-  return CaseOutcome::pass();
-}
-void failing_body() {
-  check(false, "broken on purpose");
-}
-
-CaseDescriptor make(std::string_view name, CaseEntry run) {
-  CaseDescriptor descriptor;
-  descriptor.name = name;
-  descriptor.run = run;
-  return descriptor;
-}
-
-const std::vector<CaseDescriptor> kRegistry = {make("a_pass", &passing),
-                                               make("b_fail", &detail::run_body<&failing_body>)};
-
-// Runs with the worker-count setting `value` in place of the environment.
-ScopedProcessSettings worker_count_setting(const std::string& value) {
-  return ScopedProcessSettings(fixed_settings({{"RUNNER_THREADS", value}}));
-}
+using testing::kPassFailRegistry;
+using testing::worker_count_setting;
 
 class RunConsoleTest : public ::testing::Test {
  protected:
@@ -45,7 +26,7 @@ TEST_F(RunConsoleTest, ABadWorkerCountSettingStopsBeforeAnyReportLine) {
   for (const char* value : {"0", "-2", "many", ""}) {
     const ScopedProcessSettings threads = worker_count_setting(value);
     try {
-      run_console(options, kRegistry, output);
+      run_console(options, kPassFailRegistry, output);
       ADD_FAILURE() << "ran with RUNNER_THREADS=" << value;
     } catch (const RunStop& stop) {
       EXPECT_EQ(std::string(stop.what()),
@@ -59,14 +40,14 @@ TEST_F(RunConsoleTest, TheCommandLineWorkerCountWinsOverTheSetting) {
   const ScopedProcessSettings threads = worker_count_setting("0");
   options.worker_threads = 1;
   options.filters = {"a_pass"};
-  EXPECT_TRUE(run_console(options, kRegistry, output).succeeded);
+  EXPECT_TRUE(run_console(options, kPassFailRegistry, output).succeeded);
   // One worker: the case line head is written when the case starts.
   EXPECT_NE(output.take().find("test a_pass ... ok\n"), std::string::npos);
 }
 
 TEST_F(RunConsoleTest, ReportsTheRunAndAnswersWhetherItSucceeded) {
   options.worker_threads = 2;
-  const RunStatus status = run_console(options, kRegistry, output);
+  const RunStatus status = run_console(options, kPassFailRegistry, output);
   EXPECT_FALSE(status.succeeded);
   EXPECT_FALSE(status.threads_left_running);
   const std::string text = output.take();
@@ -80,7 +61,7 @@ TEST_F(RunConsoleTest, ALogThatCannotBeCreatedIsAnIoErrorBeforeTheRunStarts) {
   options.worker_threads = 1;
   options.logfile = "/nonexistent-directory/run.log";
   try {
-    run_console(options, kRegistry, output);
+    run_console(options, kPassFailRegistry, output);
     ADD_FAILURE() << "ran without its log";
   } catch (const std::system_error& error) {
     EXPECT_EQ(error.code().value(), ENOENT);
@@ -89,9 +70,9 @@ TEST_F(RunConsoleTest, ALogThatCannotBeCreatedIsAnIoErrorBeforeTheRunStarts) {
 }
 
 TEST(ReportConfig, CarriesWhatTheOptionsAndTheConsoleAsk) {
-  CaseDescriptor bench = make("a_long_benchmark", &passing);
+  CaseDescriptor bench = testing::make_case("a_long_benchmark", &testing::passing);
   bench.bench = [](Bencher&) {};
-  const std::vector<CaseDescriptor> registry = {make("a", &passing), bench};
+  const std::vector<CaseDescriptor> registry = {testing::make_case("a", &testing::passing), bench};
   RunOptions options;
   options.format = ReportFormat::terse;
   options.show_output = true;
@@ -103,7 +84,7 @@ TEST(ReportConfig, CarriesWhatTheOptionsAndTheConsoleAsk) {
                           .name_width = 16,
                           .show_output = true,
                           .time_limits = TimeLimits{.enforce = true}}));
-  EXPECT_EQ(report_config(RunOptions{}, kRegistry, false, 1), ReportConfig{});
+  EXPECT_EQ(report_config(RunOptions{}, kPassFailRegistry, false, 1), ReportConfig{});
 }
 
 }  // namespace
