@@ -7,14 +7,7 @@
 namespace golden_live {
 namespace {
 
-std::string failure_of(auto&& call) {
-  try {
-    call();
-  } catch (const runner::CheckFailure& failure) {
-    return failure.message();
-  }
-  return "<no failure>";
-}
+using test_support::failure_of;
 
 TEST(ReadExitCodeFile, ParsesOneSignedIntegerWithWhiteSpaceAround) {
   const test_support::ScopedTempDir dir;

@@ -95,14 +95,7 @@ TEST(GoldenUpdate, RewritesAStandardOutputFileUnlessItHoldsTheSameBytes) {
   }
 }
 
-std::string failure_of(auto&& call) {
-  try {
-    call();
-  } catch (const runner::CheckFailure& failure) {
-    return failure.message();
-  }
-  return "<no failure>";
-}
+using test_support::failure_of;
 
 // A run the platform reports without an exit code blesses nothing: the
 // refusal comes before any rewrite, and -1 is never stored.
@@ -115,9 +108,9 @@ TEST(GoldenUpdate, ARunWithoutAnExitCodeOfItsOwnIsNeverBlessed) {
       "GOLDEN_LIVE_UPDATE=1 rewrites no golden file from this run: the tool was killed by signal ";
   const std::string why = ", so it has no exit code of its own and its output may be cut short";
   const Row rows[] = {
-      {0, "<no failure>"},
-      {3 << 8, "<no failure>"},
-      {255 << 8, "<no failure>"},
+      {0, "(no failure)"},
+      {3 << 8, "(no failure)"},
+      {255 << 8, "(no failure)"},
       {SIGSEGV, refusal + "11 (SIGSEGV)" + why},
       {SIGKILL, refusal + "9 (SIGKILL)" + why},
       {SIGTERM | 0x80, refusal + "15 (SIGTERM)" + why},  // with a core dump

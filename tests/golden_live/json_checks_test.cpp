@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "tests/golden_live/testing_support.hpp"
+
 namespace golden_live {
 namespace {
 
@@ -24,15 +26,7 @@ json::ParseError parse_error(std::string_view text) {
   return {};
 }
 
-// The message of the failure a check raises, or "(no failure)".
-std::string failure_of(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const runner::CheckFailure& failure) {
-    return failure.message();
-  }
-  return "(no failure)";
-}
+using test_support::failure_of;
 
 TEST(JsonDebugDescription, RendersEveryKindOfValue) {
   const struct {

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "runner/check.hpp"
 #include "test_support/scoped_temp_dir.hpp"
 #include "tests/golden_live/fixture_files.hpp"
 
@@ -105,6 +106,16 @@ inline bool process_gone(pid_t pid, const std::string& marker) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   } while (std::chrono::steady_clock::now() < give_up);
   return false;
+}
+
+// The message of the check that `call` fails, or "(no failure)".
+inline std::string failure_of(auto&& call) {
+  try {
+    call();
+  } catch (const runner::CheckFailure& failure) {
+    return failure.message();
+  }
+  return "(no failure)";
 }
 
 }  // namespace golden_live::test_support
