@@ -48,6 +48,10 @@ void check_junit(std::string_view output, std::string_view note) {
   report.on_case_result({1, &kCase, runner::Failed{}, std::nullopt, std::string(output)}, tally);
   tally.total = 2;
   tally.failed = 2;
+  // The run loop keeps the failures' outputs in the tally, where the report
+  // reads them when the run finishes.
+  tally.failures = {{&kCase, std::string(output), std::string(note)},
+                    {&kCase, std::string(output)}};
   report.on_run_finish(tally);
 
   const std::string& document = text.text();
