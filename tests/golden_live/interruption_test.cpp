@@ -45,6 +45,20 @@ const Interruption kInterruptions[] = {
     {"SigintTwiceToGroup", SIGINT, true, 2}, {"SigtermThriceToPid", SIGTERM, false, 3},
 };
 
+// Runs the suite `command` on a thread of its own, to be interrupted while
+// it runs; a stuck suite fails the test after 60 s instead of hanging it.
+std::future<RunResult> start_suite(const ToolCommand& command) {
+  return std::async(std::launch::async, [command] {
+    RunLimits limits;
+    limits.cancellation = nullptr;
+    limits.time_limit = seconds(60);
+    std::error_code error;
+    RunResult result = run_captured(command, limits, error);
+    EXPECT_FALSE(error) << error.message();
+    return result;
+  });
+}
+
 class InterruptedRun : public ::testing::TestWithParam<Interruption> {};
 
 TEST_P(InterruptedRun, LeavesNoSandboxNorProcessAndEndsByTheSignal) {
@@ -57,15 +71,7 @@ TEST_P(InterruptedRun, LeavesNoSandboxNorProcessAndEndsByTheSignal) {
   command.env("LARK_BINARY", tool.native())
       .env("TMPDIR", temp.path().native())
       .env("PIDS_DIR", pids.path().native());
-  RunLimits limits;
-  limits.cancellation = nullptr;
-  limits.time_limit = seconds(60);  // a stuck suite fails the test instead of hanging it
-  auto suite = std::async(std::launch::async, [&] {
-    std::error_code error;
-    RunResult result = run_captured(command, limits, error);
-    EXPECT_FALSE(error) << error.message();
-    return result;
-  });
+  auto suite = start_suite(command);
 
   // Two cases are running once both tools have noted themselves.
   const auto give_up = steady_clock::now() + seconds(20);
@@ -108,15 +114,7 @@ TEST(InterruptedRunWithJunitFile, LeavesAWholeDocumentNamingTheCaseThatHung) {
       .env("TMPDIR", temp.path().native())
       .env("PIDS_DIR", pids.path().native())
       .env("XML_OUTPUT_FILE", xml.native());
-  RunLimits limits;
-  limits.cancellation = nullptr;
-  limits.time_limit = seconds(60);
-  auto suite = std::async(std::launch::async, [&] {
-    std::error_code error;
-    RunResult result = run_captured(command, limits, error);
-    EXPECT_FALSE(error) << error.message();
-    return result;
-  });
+  auto suite = start_suite(command);
 
   // All ten cases started, and all but the hung one had time to be reported.
   const auto give_up = steady_clock::now() + seconds(20);
