@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "test_support/subprocess.hpp"
+#include "text/path_text.hpp"
 
 namespace test_support {
 namespace {
@@ -46,11 +47,15 @@ void expect_approved(const fs::path& approved_dir, const std::string& name,
     return;
   }
   std::ofstream(unapproved, std::ios::binary) << received;
-  const ChildResult diff = run_shell("diff -u " + shell_word(approved.native()) + " " +
-                                     shell_word(unapproved.native()) + " 2>&1");
+  // Where there is no diff (Windows) the two files say it all.
+  const std::string diff = has_posix_shell()
+                               ? run_shell("diff -u " + shell_word(text::path_text(approved)) +
+                                           " " + shell_word(text::path_text(unapproved)) + " 2>&1")
+                                     .output
+                               : std::string();
   ADD_FAILURE() << "the output differs from " << approved << "; it is in " << unapproved
                 << " (approve with APPROVE=1 ctest --test-dir build/default -R Approval)\n"
-                << diff.output;
+                << diff;
 }
 
 }  // namespace test_support

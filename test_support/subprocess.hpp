@@ -16,23 +16,28 @@ namespace test_support {
 
 /// How a child ended and what it wrote.
 struct ChildResult {
-  int wait_status = -1;  // as waitpid gives it; -1 when the child never ran
+  int wait_status = -1;  // as Child::reap gives it; -1 when the child never ran
   std::string output;
 
   /// True when the child exited normally with `code`.
   bool exited_with(int code) const;
   /// The exit status when the child exited normally, else -1.
   int exit_code() const;
-  /// "exit status N" or "killed by signal N".
+  /// "exit status N" or (on POSIX) "killed by signal N".
   std::string ending() const;
 };
 
 /// `text` as one shell word: quoted so that nothing in it is interpreted.
 std::string shell_word(std::string_view text);
 
+/// Whether this platform has the POSIX shell that `run_shell` needs (Windows
+/// has not: a test that needs it skips there).
+bool has_posix_shell();
+
 /// Runs `command` with /bin/sh and reads its standard output (add "2>&1" to
 /// the command for standard error too, which is otherwise the test's own);
-/// standard input is /dev/null.
+/// standard input is /dev/null. Throws std::logic_error where there is no
+/// POSIX shell.
 ChildResult run_shell(const std::string& command);
 
 /// Runs `argv[0]` directly (no shell; a path, or a name looked up in PATH) with exactly
