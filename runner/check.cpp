@@ -1,65 +1,12 @@
 #include "runner/check.hpp"
 
-#include <cerrno>
 #include <charconv>  // std::to_chars
 #include <cstdio>    // std::snprintf
 
+#include "runner/os/error_kind.hpp"
+
 namespace runner {
 namespace {
-
-// The kind of an operating-system error, in the words a reader of the
-// failure report recognises.
-std::string_view error_kind(int code) {
-  switch (code) {
-    case ENOENT:
-      return "NotFound";
-    case EACCES:
-    case EPERM:
-      return "PermissionDenied";
-    case EEXIST:
-      return "AlreadyExists";
-    case EAGAIN:
-      return "WouldBlock";
-    case EINVAL:
-      return "InvalidInput";
-    case EINTR:
-      return "Interrupted";
-    case EPIPE:
-      return "BrokenPipe";
-    case ENOTDIR:
-      return "NotADirectory";
-    case EISDIR:
-      return "IsADirectory";
-    case ENOTEMPTY:
-      return "DirectoryNotEmpty";
-    case EROFS:
-      return "ReadOnlyFilesystem";
-    case ENOSPC:
-      return "StorageFull";
-    case ETIMEDOUT:
-      return "TimedOut";
-    case E2BIG:
-      return "ArgumentListTooLong";
-    case ENOMEM:
-      return "OutOfMemory";
-    case ETXTBSY:
-      return "ExecutableFileBusy";
-    case ELOOP:
-      return "FilesystemLoop";
-    case ENAMETOOLONG:
-      return "InvalidFilename";
-    case EBUSY:
-      return "ResourceBusy";
-    case ENOSYS:
-      return "Unsupported";
-    case EXDEV:
-      return "CrossesDevices";
-    case EMLINK:
-      return "TooManyLinks";
-    default:
-      return "Uncategorized";
-  }
-}
 
 [[noreturn]] void raise(CheckFailure failure) {
   detail::report_check_failure(failure);
@@ -144,8 +91,8 @@ std::string debug_description(const Bytes& bytes) {
 std::string debug_description(const std::error_code& error) {
   if (error.category() == std::system_category() || error.category() == std::generic_category()) {
     return "Os { code: " + std::to_string(error.value()) +
-           ", kind: " + std::string(error_kind(error.value())) +
-           ", message: " + debug_description(error.message()) + " }";
+           ", kind: " + std::string(detail::os_error_kind(error)) +
+           ", message: " + debug_description(detail::os_error_message(error)) + " }";
   }
   return "Error { category: " + debug_description(error.category().name()) +
          ", code: " + std::to_string(error.value()) +
@@ -156,7 +103,7 @@ std::string os_error_text(const std::error_code& error) {
   if (error.category() != std::system_category() && error.category() != std::generic_category()) {
     return error.message();
   }
-  return error.message() + " (os error " + std::to_string(error.value()) + ")";
+  return detail::os_error_message(error) + " (os error " + std::to_string(error.value()) + ")";
 }
 
 void fail(std::string message, SourceLocation where) {

@@ -50,10 +50,5 @@ TEST(DebugDescription, QuotesTextsAndEscapesControlCharacters) {
   EXPECT_EQ(debug_description(-7), "-7");
 }
 
-TEST(DebugDescription, OsErrorNamesCodeKindAndMessage) {
-  EXPECT_EQ(debug_description(std::error_code(ENOENT, std::system_category())),
-            "Os { code: 2, kind: NotFound, message: \"No such file or directory\" }");
-}
-
 }  // namespace
 }  // namespace runner

@@ -42,6 +42,11 @@ add_executable(runner_tests
   approval/approval_test.cpp
   approval/machine_consumer_test.cpp
 )
+if(WIN32)
+  target_sources(runner_tests PRIVATE os/environment_win32_test.cpp os/error_kind_win32_test.cpp)
+else()
+  target_sources(runner_tests PRIVATE os/environment_posix_test.cpp os/error_kind_posix_test.cpp)
+endif()
 target_link_libraries(runner_tests PRIVATE runner test_support GTest::gtest_main project_warnings)
 use_test_framework_pch(runner_tests)
 set_source_files_properties(settings_test.cpp PROPERTIES

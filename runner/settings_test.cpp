@@ -79,8 +79,9 @@ TEST(Settings, AScopedReplacementStandsInForTheEnvironmentUntilItEnds) {
 
 // Settings are read through the seam above alone, so that a test can replace
 // them: no other runner source reads the process environment itself.
-TEST(Settings, NoOtherRunnerSourceReadsTheEnvironment) {
-  const std::regex direct_read(R"(\b(secure_getenv|getenv|environ)\b)");
+TEST(Settings, NoRunnerSourceButTheSeamReadsTheEnvironment) {
+  const std::regex direct_read(
+      R"(\b(secure_getenv|getenv|_wgetenv|environ|GetEnvironmentVariable[AW]?)\b)");
   std::size_t scanned = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(RUNNER_SOURCE_DIR)) {
     const std::filesystem::path& path = entry.path();
@@ -89,7 +90,9 @@ TEST(Settings, NoOtherRunnerSourceReadsTheEnvironment) {
     // Tests and their fixtures may look at the environment they give children.
     const bool test_code = name.ends_with("_test.cpp") || name.ends_with("fixture.cpp") ||
                            path.parent_path().filename() == "approval";
-    if (!entry.is_regular_file() || !source || test_code || name == "settings.cpp") continue;
+    // The platform's look at the environment, behind settings.cpp.
+    const bool seam = name.starts_with("environment_");
+    if (!entry.is_regular_file() || !source || test_code || seam) continue;
     std::ifstream stream(path);
     const std::string text{std::istreambuf_iterator<char>(stream),
                            std::istreambuf_iterator<char>()};
