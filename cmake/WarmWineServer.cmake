@@ -1,0 +1,14 @@
+# Run by ctest before it lists or runs any test of a build whose tests run
+# under wine. A wine server starts its services on first use, and they keep
+# the output pipe of whatever started them: a server started by a test or by
+# a test listing would make ctest wait for that pipe forever, and one that
+# ends after each program would cost every test seconds of start-up. So the
+# server starts here, persistent, with its standard streams on the null
+# device; the wine_server_end test (FIXTURES_CLEANUP) stops it after the run.
+foreach(command IN ITEMS "wineserver;-p" "wine;cmd;/c;exit")
+  execute_process(COMMAND ${command} INPUT_FILE /dev/null OUTPUT_FILE /dev/null ERROR_FILE /dev/null
+                  RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(WARNING "`${command}` failed (${result}): the tests may not run under wine")
+  endif()
+endforeach()
