@@ -13,8 +13,8 @@ namespace {
 struct Running {
   BareRun* run;
   child_process::Child child;
-  child_process::UniqueFd out;
-  child_process::UniqueFd err;
+  child_process::UniqueHandle out;
+  child_process::UniqueHandle err;
   bool exited = false;
 
   bool finished() const { return exited && !out.valid() && !err.valid(); }
@@ -24,9 +24,10 @@ Running start(BareRun& run) {
   std::error_code error;
   child_process::Child child = child_process::start_child(run.spec, error);
   if (error) die("cannot start " + run.spec.program + ": " + error.message());
-  if (child.exit_fd() < 0) die("no process descriptor for " + run.spec.program);
-  child_process::UniqueFd out = child.take_output();
-  child_process::UniqueFd err = child.take_errors();
+  if (child.exit_handle() == child_process::kNoHandle)
+    die("no process descriptor for " + run.spec.program);
+  child_process::UniqueHandle out = child.take_output();
+  child_process::UniqueHandle err = child.take_errors();
   return {&run, std::move(child), std::move(out), std::move(err)};
 }
 
@@ -39,7 +40,7 @@ void reap(Running& running) {
   running.exited = true;
 }
 
-void read_some(Running& running, child_process::UniqueFd& fd, char* buffer, std::size_t size) {
+void read_some(Running& running, child_process::UniqueHandle& fd, char* buffer, std::size_t size) {
   const ssize_t count = ::read(fd.get(), buffer, size);
   if (count > 0 && &fd == &running.out) {
     running.run->output_bytes += static_cast<unsigned long long>(count);
@@ -62,13 +63,13 @@ void run_bare(std::vector<BareRun>& runs, std::size_t at_once) {
   while (next < runs.size() || !running.empty()) {
     while (running.size() < at_once && next < runs.size()) running.push_back(start(runs[next++]));
     std::vector<pollfd> entries;
-    std::vector<std::pair<Running*, child_process::UniqueFd*>> owners;  // null: the exit
+    std::vector<std::pair<Running*, child_process::UniqueHandle*>> owners;  // null: the exit
     for (Running& child : running) {
       if (!child.exited) {
-        entries.push_back({child.child.exit_fd(), POLLIN, 0});
+        entries.push_back({child.child.exit_handle(), POLLIN, 0});
         owners.emplace_back(&child, nullptr);
       }
-      for (child_process::UniqueFd* fd : {&child.out, &child.err}) {
+      for (child_process::UniqueHandle* fd : {&child.out, &child.err}) {
         if (!fd->valid()) continue;
         entries.push_back({fd->get(), POLLIN, 0});
         owners.emplace_back(&child, fd);

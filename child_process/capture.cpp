@@ -1,7 +1,6 @@
 #include "child_process/capture.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <future>
 #include <thread>
 
@@ -11,7 +10,7 @@ namespace {
 // One output stream and the thread that drains it, if it is a pipe.
 class Reader {
  public:
-  explicit Reader(UniqueFd from) : from_(std::move(from)) {}
+  explicit Reader(UniqueHandle from) : from_(std::move(from)) {}
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
   ~Reader() { join(); }
@@ -34,7 +33,7 @@ class Reader {
   std::string take_bytes() { return std::move(bytes_); }
 
  private:
-  UniqueFd from_;
+  UniqueHandle from_;
   std::string bytes_;
   std::promise<void> finished_;
   std::future<void> done_;
@@ -74,10 +73,10 @@ Captured capture(const ChildSpec& spec, const CaptureLimits& limits, std::error_
     case Child::Wait::exited:
       break;
     case Child::Wait::timed_out:
-      error = std::error_code(ETIMEDOUT, std::system_category());
+      error = timed_out_error();
       break;
     case Child::Wait::cancelled:
-      error = std::error_code(ECANCELED, std::system_category());
+      error = cancelled_error();
       break;
   }
   if (error) {
@@ -103,9 +102,10 @@ std::vector<std::string> environment_with(
     const std::vector<std::pair<std::string, std::string>>& additions) {
   std::vector<std::string> entries;
   for (std::string& entry : inherited_environment()) {
-    const std::string_view name = std::string_view(entry).substr(0, entry.find('='));
+    // A name is never empty: Windows keeps hidden variables such as "=C:".
+    const std::string_view name = std::string_view(entry).substr(0, entry.find('=', 1));
     const bool replaced = std::ranges::any_of(
-        additions, [&](const auto& addition) { return addition.first == name; });
+        additions, [&](const auto& addition) { return same_variable_name(addition.first, name); });
     if (!replaced) entries.push_back(std::move(entry));
   }
   for (const auto& [name, value] : additions) entries.push_back(name + "=" + value);

@@ -24,8 +24,9 @@ struct CaptureLimits {
   /// The child is ended when it has not exited this long after its start;
   /// none: it may run as long as it likes.
   std::optional<std::chrono::milliseconds> time_limit = std::nullopt;
-  /// The child is ended as soon as this descriptor polls readable; -1: never.
-  int cancel_fd = -1;
+  /// The child is ended as soon as this is ready: a descriptor that polls
+  /// readable (on Windows an event that is set); `kNoHandle`: never.
+  OsHandle cancel_fd = kNoHandle;
 };
 
 /// One completed run: exactly the bytes the child wrote on each piped
@@ -42,20 +43,21 @@ struct Captured {
 ///
 /// Once the child has exited, processes it left behind that still hold its
 /// output open get `kStrayOutputGrace`; then the run goes on with what was
-/// read, and every process left in the group is killed. (One that moved to a
-/// session of its own is out of reach here, see orphans.hpp; the run still
-/// goes on.)
+/// read, and every process left in the group (or job) is killed. (One that
+/// moved to a session of its own is out of reach here, see orphans.hpp; the
+/// run still goes on.)
 ///
 /// Sets `error` (system category) when the child cannot be started or waiting
-/// for it fails, ETIMEDOUT when `limits.time_limit` passed first, ECANCELED
-/// when `limits.cancel_fd` polled readable first; in the last two cases the
-/// group is asked to end (SIGTERM) and killed after `kTerminationGrace`. No
-/// process left in the group outlives the call. A stream that cannot be read
-/// comes back empty.
+/// for it fails, `timed_out_error()` when `limits.time_limit` passed first,
+/// `cancelled_error()` when `limits.cancel_fd` was ready first; in the last
+/// two cases the group is ended as `Child::end_group` ends it. No process
+/// left in the group outlives the call. A stream that cannot be read comes
+/// back empty.
 Captured capture(const ChildSpec& spec, const CaptureLimits& limits, std::error_code& error);
 
 /// The parent's environment with `additions` laid over it: an addition
-/// replaces an inherited variable of its name; nothing else is removed.
+/// replaces an inherited variable of its name (see `same_variable_name`);
+/// nothing else is removed.
 std::vector<std::string> environment_with(
     const std::vector<std::pair<std::string, std::string>>& additions);
 

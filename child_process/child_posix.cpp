@@ -5,7 +5,7 @@
 #include <sys/resource.h>  // rusage
 #include <sys/syscall.h>   // SYS_pidfd_open
 #include <sys/wait.h>      // waitid, wait4
-#include <unistd.h>        // pipe2, read, syscall
+#include <unistd.h>        // close, pipe2, read, syscall
 
 #include <algorithm>
 #include <cerrno>
@@ -27,8 +27,8 @@ std::error_code os_error(int code) {
 }
 
 struct Pipe {
-  UniqueFd read_end;
-  UniqueFd write_end;
+  UniqueHandle read_end;
+  UniqueHandle write_end;
 };
 
 // Both ends close on exec from birth: a child started by another thread
@@ -37,8 +37,8 @@ struct Pipe {
 std::error_code make_pipe(Pipe& pipe) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return os_error(errno);
-  pipe.read_end = UniqueFd(fds[0]);
-  pipe.write_end = UniqueFd(fds[1]);
+  pipe.read_end = UniqueHandle(fds[0]);
+  pipe.write_end = UniqueHandle(fds[1]);
   return {};
 }
 
@@ -183,46 +183,33 @@ Child start_child(const ChildSpec& spec, std::error_code& error) {
   Child child;
   child.pid_ = pid;
   child.reaped_ = false;
-  child.exit_fd_ = UniqueFd(open_pidfd(pid));
+  child.exit_handle_ = UniqueHandle(open_pidfd(pid));
   child.output_ = std::move(streams[1].pipe.read_end);
   child.errors_ = std::move(streams[2].pipe.read_end);
   return child;
+}
+
+void close_handle(OsHandle handle) noexcept {
+  ::close(handle);
+}
+
+std::string argument_as_received(std::string_view argument) {
+  return std::string(argument);
 }
 
 int exit_code(int wait_status) {
   return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
 }
 
-Child::Child(Child&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)),
-      exit_fd_(std::move(other.exit_fd_)),
-      output_(std::move(other.output_)),
-      errors_(std::move(other.errors_)),
-      reaped_(std::exchange(other.reaped_, true)),
-      status_(other.status_),
-      peak_memory_kib_(other.peak_memory_kib_) {}
-
-Child& Child::operator=(Child&& other) noexcept {
-  if (this != &other) {
-    Child gone(std::move(*this));  // ends the child held so far
-    pid_ = std::exchange(other.pid_, -1);
-    exit_fd_ = std::move(other.exit_fd_);
-    output_ = std::move(other.output_);
-    errors_ = std::move(other.errors_);
-    reaped_ = std::exchange(other.reaped_, true);
-    status_ = other.status_;
-    peak_memory_kib_ = other.peak_memory_kib_;
-  }
-  return *this;
+std::error_code timed_out_error() {
+  return os_error(ETIMEDOUT);
 }
 
-Child::~Child() {
-  if (reaped_) return;
-  kill_group();
-  reap();
+std::error_code cancelled_error() {
+  return os_error(ECANCELED);
 }
 
-Child::Wait Child::wait_exit(std::optional<Clock::time_point> deadline, int cancel_fd,
+Child::Wait Child::wait_exit(std::optional<Clock::time_point> deadline, OsHandle cancel,
                              std::error_code& error) {
   error.clear();
   if (reaped_) return Wait::exited;
@@ -235,25 +222,25 @@ Child::Wait Child::wait_exit(std::optional<Clock::time_point> deadline, int canc
       return Wait::exited;
     }
     if (info.si_pid == pid_) return Wait::exited;
-    if (readable(cancel_fd)) return Wait::cancelled;
+    if (readable(cancel)) return Wait::cancelled;
     const int timeout = poll_timeout(deadline);
     if (deadline && timeout == 0) return Wait::timed_out;
-    if (!exit_fd_.valid()) {
+    if (!exit_handle_.valid()) {
       const int slice = static_cast<int>(kExitPollInterval.count());
       std::this_thread::sleep_for(
           std::chrono::milliseconds(timeout < 0 ? slice : std::min(timeout, slice)));
       continue;
     }
-    pollfd entries[2] = {{exit_fd_.get(), POLLIN, 0}, {cancel_fd, POLLIN, 0}};
-    if (::poll(entries, cancel_fd < 0 ? 1 : 2, timeout) < 0 && errno != EINTR) {
+    pollfd entries[2] = {{exit_handle_.get(), POLLIN, 0}, {cancel, POLLIN, 0}};
+    if (::poll(entries, cancel < 0 ? 1 : 2, timeout) < 0 && errno != EINTR) {
       error = os_error(errno);
       return Wait::exited;
     }
   }
 }
 
-void Child::signal(int signal_number) {
-  if (!reaped_) ::kill(pid_, signal_number);
+void Child::terminate() {
+  if (!reaped_) ::kill(pid_, SIGKILL);
 }
 
 void Child::end_group() {
@@ -288,14 +275,14 @@ StopSignal StopSignal::make(std::error_code& error) {
   Pipe pipe;
   error = make_pipe(pipe);
   StopSignal stop;
-  stop.read_end_ = std::move(pipe.read_end);
-  stop.write_end_ = std::move(pipe.write_end);
+  stop.waitable_ = std::move(pipe.read_end);
+  stop.raiser_ = std::move(pipe.write_end);
   return stop;
 }
 
 void StopSignal::raise() {
   const char byte = 1;
-  while (::write(write_end_.get(), &byte, 1) < 0 && errno == EINTR) {
+  while (::write(raiser_.get(), &byte, 1) < 0 && errno == EINTR) {
   }
 }
 
@@ -303,10 +290,10 @@ void StopSignal::raise() {
 // kept: growing the kept bytes by a whole chunk before each read zero-filled
 // it, and made the first read of every run claim a chunk from a fresh
 // thread's heap, where most runs print a line or two.
-std::string drain(UniqueFd from, const StopSignal& stop) {
+std::string drain(UniqueHandle from, const StopSignal& stop) {
   std::string bytes;
   char chunk[32768];
-  pollfd entries[2] = {{from.get(), POLLIN, 0}, {stop.read_end_.get(), POLLIN, 0}};
+  pollfd entries[2] = {{from.get(), POLLIN, 0}, {stop.waitable_.get(), POLLIN, 0}};
   for (;;) {
     if (::poll(entries, 2, -1) < 0) {
       if (errno == EINTR) continue;
@@ -324,6 +311,10 @@ std::vector<std::string> inherited_environment() {
   std::vector<std::string> entries;
   for (char** entry = environ; entry && *entry; ++entry) entries.emplace_back(*entry);
   return entries;
+}
+
+bool same_variable_name(std::string_view a, std::string_view b) {
+  return a == b;
 }
 
 }  // namespace child_process

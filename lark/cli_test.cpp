@@ -263,8 +263,8 @@ TEST_F(Lark, PulseWaitWithAValidPeriodKeepsWaiting) {
   // A period it refused or skipped would end the process at once.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(waiting.running());
-  const int status = waiting.kill_and_wait(SIGTERM);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  waiting.end();
+  EXPECT_FALSE(waiting.running());
 }
 
 TEST_F(Lark, ContextSaveCreatesTheFileWithItsDirectoriesAndReplacesAnOldOne) {

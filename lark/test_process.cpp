@@ -42,13 +42,13 @@ RunningProcess::RunningProcess(const ProcessSpec& spec) {
 
 bool RunningProcess::running() {
   std::error_code error;
-  return child_.wait_exit(child_process::Child::Clock::now(), -1, error) !=
+  return child_.wait_exit(child_process::Child::Clock::now(), child_process::kNoHandle, error) !=
          child_process::Child::Wait::exited;
 }
 
-int RunningProcess::kill_and_wait(int signal_number) {
-  child_.signal(signal_number);
-  return child_.reap();
+void RunningProcess::end() {
+  child_.terminate();
+  child_.reap();
 }
 
 }  // namespace lark::testing

@@ -38,8 +38,8 @@ class RunningProcess {
 
   /// True while the process has not exited.
   bool running();
-  /// Sends `signal_number` and waits for the end; gives the raw wait status.
-  int kill_and_wait(int signal_number);
+  /// Ends the process at once and waits until it has ended.
+  void end();
 
  private:
   child_process::Child child_;
