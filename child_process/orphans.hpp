@@ -4,7 +4,9 @@
 /// kill cannot reach. Made a child subreaper, this process adopts such an
 /// orphan once its parent is gone (instead of init), and can end it with
 /// `end_every_child` when nothing it started should live on. This header is
-/// the seam; orphans_linux.cpp holds the Linux system calls.
+/// the seam; orphans_linux.cpp holds the Linux system calls. Windows needs
+/// none of it (orphans_win32.cpp): a child's job object holds every process
+/// it starts, however far they move away, and ends them with the job.
 ///
 /// Out of reach still: a process handed to a service manager
 /// (`systemd-run`) or running as another user, one below another subreaper,
