@@ -1,0 +1,190 @@
+// Starts the test child (testing/test_child.cpp) through the library and
+// checks what reaches it and what comes back, on every platform.
+#include "child_process/child.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process/capture.hpp"
+
+namespace child_process {
+namespace {
+namespace fs = std::filesystem;
+
+// A directory of its own for each test, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    std::random_device seed;
+    path_ = fs::temp_directory_path() / ("child_process_test_" + std::to_string(seed()));
+    fs::create_directory(path_);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string text_of(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+ChildSpec test_child(std::vector<std::string> args) {
+  return {.program = TEST_CHILD, .args = std::move(args), .environment = inherited_environment()};
+}
+
+Captured run(const ChildSpec& spec, const CaptureLimits& limits = {}) {
+  std::error_code error;
+  Captured captured = capture(spec, limits, error);
+  EXPECT_FALSE(error) << error.message();
+  return captured;
+}
+
+std::vector<std::string> words_of(const std::string& output) {
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at < output.size();) {
+    const std::size_t end = output.find('\0', at);
+    words.push_back(output.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
+
+TEST(Child, ArgumentsArriveUnchanged) {
+  const std::vector<std::string> args = {"plain",
+                                         "with space",
+                                         "",
+                                         "tab\there",
+                                         "quote\"inside",
+                                         "\"",
+                                         "\"\"",
+                                         "trailing\\",
+                                         "trailing space and backslash \\",
+                                         "\\\\server\\share\\",
+                                         "back\\\"slash quote",
+                                         "\\\\\"",
+                                         "a\\b c",
+                                         "'single'",
+                                         "%PATH% $HOME ^& | < >"};
+  std::vector<std::string> words = {"args"};
+  words.insert(words.end(), args.begin(), args.end());
+  const Captured captured = run(test_child(words));
+  EXPECT_EQ(exit_code(captured.wait_status), 0);
+  EXPECT_EQ(words_of(captured.output), args);
+}
+
+TEST(Child, GetsExactlyTheGivenEnvironmentAndWorkingDirectory) {
+  const TempDir dir;
+  ChildSpec spec = test_child({"env", "ALPHA", "BETA", "GAMMA"});
+  spec.environment = {"ALPHA=1", "BETA=two words = three"};
+  EXPECT_EQ(words_of(run(spec).output),
+            (std::vector<std::string>{"1", "two words = three", "(unset)"}));
+
+  spec = test_child({"cwd"});
+  spec.working_dir = dir.path();
+  EXPECT_TRUE(fs::equivalent(fs::u8path(run(spec).output), dir.path()));
+}
+
+TEST(Child, EnvironmentWithReplacesTheInheritedVariableOfItsName) {
+  const std::vector<std::string> environment = environment_with({{"PATH", "replaced"}});
+  std::vector<std::string> named_path;
+  for (const std::string& entry : environment) {
+    if (same_variable_name(entry.substr(0, entry.find('=', 1)), "PATH")) {
+      named_path.push_back(entry);
+    }
+  }
+  EXPECT_EQ(named_path, std::vector<std::string>{"PATH=replaced"});
+  EXPECT_EQ(environment.size(), inherited_environment().size() + (named_path.empty() ? 1 : 0));
+}
+
+TEST(Child, ExitCodesAreTheChildsOwn) {
+  for (const int code : {0, 1, 3, 42, 255}) {
+    EXPECT_EQ(exit_code(run(test_child({"exit", std::to_string(code)})).wait_status), code);
+  }
+}
+
+TEST(Child, PipesAreDrainedAndStandardInputEndsAtOnce) {
+  ChildSpec spec = test_child({"stdin"});
+  spec.input = Stream::pipe();
+  EXPECT_EQ(run(spec).output, "0");
+
+  const Captured flood = run(test_child({"flood", "1048576"}));
+  EXPECT_EQ(exit_code(flood.wait_status), 0);
+  EXPECT_EQ(flood.output, "");
+  EXPECT_EQ(flood.errors, std::string(1048576, 'x'));
+}
+
+TEST(Child, AMissingProgramFailsToStartWithTheSystemsNotFound) {
+  const TempDir dir;
+  std::error_code error;
+  const Child child = start_child({.program = text_of(dir.path() / "no-such-program")}, error);
+  // ENOENT on POSIX, ERROR_FILE_NOT_FOUND on Windows: both are 2.
+  EXPECT_EQ(error, std::error_code(2, std::system_category())) << error.message();
+}
+
+// The process the child leaves behind would create `marker` after `delay`
+// unless it was ended together with the child.
+void expect_never_created(const fs::path& marker, std::chrono::milliseconds delay) {
+  std::this_thread::sleep_for(delay + std::chrono::milliseconds(1500));
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST(Child, WhatTheChildLeftHoldingItsOutputIsKilledAfterTheGrace) {
+  const TempDir dir;
+  const fs::path marker = dir.path() / "marker";
+  const auto delay = kStrayOutputGrace + std::chrono::milliseconds(1000);
+  const Captured captured =
+      run(test_child({"leave", std::to_string(delay.count()), text_of(marker)}));
+  EXPECT_EQ(exit_code(captured.wait_status), 3);
+  EXPECT_EQ(captured.output, "left");
+  expect_never_created(marker, delay);
+}
+
+TEST(Child, ATimeLimitOrACancellationEndsTheWholeTree) {
+  const TempDir dir;
+  const auto delay = std::chrono::milliseconds(1500);
+  const fs::path timed_marker = dir.path() / "timed";
+  std::error_code error;
+  (void)capture(
+      test_child({"leave-and-sleep", std::to_string(delay.count()), text_of(timed_marker)}),
+      {.time_limit = std::chrono::milliseconds(500)}, error);
+  EXPECT_EQ(error, timed_out_error());
+
+  StopSignal cancel = StopSignal::make(error);
+  ASSERT_FALSE(error);
+  cancel.raise();
+  const fs::path cancelled_marker = dir.path() / "cancelled";
+  (void)capture(
+      test_child({"leave-and-sleep", std::to_string(delay.count()), text_of(cancelled_marker)}),
+      {.cancel_fd = cancel.handle()}, error);
+  EXPECT_EQ(error, cancelled_error());
+  expect_never_created(timed_marker, delay);
+  EXPECT_FALSE(fs::exists(cancelled_marker));
+}
+
+TEST(Child, TerminateEndsARunningChild) {
+  std::error_code error;
+  Child child = start_child(test_child({"sleep", "60000"}), error);
+  ASSERT_FALSE(error) << error.message();
+  EXPECT_EQ(child.wait_exit(Child::Clock::now(), kNoHandle, error), Child::Wait::timed_out);
+  child.terminate();
+  EXPECT_EQ(child.wait_exit(std::nullopt, kNoHandle, error), Child::Wait::exited);
+  EXPECT_FALSE(error);
+  EXPECT_NE(exit_code(child.reap()), 0);
+}
+
+}  // namespace
+}  // namespace child_process
