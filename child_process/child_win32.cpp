@@ -1,5 +1,6 @@
-#include <psapi.h>  // K32GetProcessMemoryInfo
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>  // K32GetProcessMemoryInfo
 
 #include <algorithm>
 #include <atomic>
