@@ -5,10 +5,10 @@
 # ends after each program would cost every test seconds of start-up. So the
 # server starts here, persistent, with its standard streams on the null
 # device; the wine_server_end test (FIXTURES_CLEANUP) stops it after the run.
-foreach(command IN ITEMS "wineserver;-p" "wine;cmd;/c;exit")
-  execute_process(COMMAND ${command} INPUT_FILE /dev/null OUTPUT_FILE /dev/null ERROR_FILE /dev/null
-                  RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    message(WARNING "`${command}` failed (${result}): the tests may not run under wine")
-  endif()
-endforeach()
+# (`wineserver -p` fails when a server runs already; that one is used.)
+execute_process(COMMAND wineserver -p INPUT_FILE /dev/null OUTPUT_FILE /dev/null ERROR_FILE /dev/null)
+execute_process(COMMAND wine cmd /c exit INPUT_FILE /dev/null OUTPUT_FILE /dev/null ERROR_FILE /dev/null
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(WARNING "`wine cmd /c exit` failed (${result}): the tests cannot run under wine")
+endif()
