@@ -1,5 +1,7 @@
 #include "lark/timestamp.hpp"
 
+#include <chrono>
+
 namespace lark {
 namespace {
 
@@ -22,25 +24,21 @@ int number_at(std::string_view text, std::size_t at, std::size_t length) {
 
 }  // namespace
 
+// Computed from the calendar, not by the C library's timegm (which Windows
+// lacks): a date or time that does not exist is refused, where timegm would
+// roll it over (February 30th to March 2nd).
 std::optional<std::time_t> parse_utc_timestamp(std::string_view text) {
+  using namespace std::chrono;
   if (!has_shape(text)) return std::nullopt;
-  std::tm fields{};
-  fields.tm_year = number_at(text, 0, 4) - 1900;
-  fields.tm_mon = number_at(text, 5, 2) - 1;
-  fields.tm_mday = number_at(text, 8, 2);
-  fields.tm_hour = number_at(text, 11, 2);
-  fields.tm_min = number_at(text, 14, 2);
-  fields.tm_sec = number_at(text, 17, 2);
-  const std::tm written = fields;
-  const std::time_t time = timegm(&fields);
-  // timegm normalises out-of-range fields (Feb 30 becomes Mar 2); a date that
-  // changed on the way was no real date.
-  if (fields.tm_year != written.tm_year || fields.tm_mon != written.tm_mon ||
-      fields.tm_mday != written.tm_mday || fields.tm_hour != written.tm_hour ||
-      fields.tm_min != written.tm_min || fields.tm_sec != written.tm_sec) {
-    return std::nullopt;
-  }
-  return time;
+  const year_month_day date{year{number_at(text, 0, 4)},
+                            month{static_cast<unsigned>(number_at(text, 5, 2))},
+                            day{static_cast<unsigned>(number_at(text, 8, 2))}};
+  const int hour = number_at(text, 11, 2);
+  const int minute = number_at(text, 14, 2);
+  const int second = number_at(text, 17, 2);
+  if (!date.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  const sys_seconds moment = sys_days{date} + hours{hour} + minutes{minute} + seconds{second};
+  return static_cast<std::time_t>(moment.time_since_epoch().count());
 }
 
 }  // namespace lark
