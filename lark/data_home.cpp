@@ -1,19 +1,15 @@
 #include "lark/data_home.hpp"
 
-#include <cstdlib>  // std::getenv
-
 namespace lark {
 namespace fs = std::filesystem;
 
-DataHomeEnvironment process_environment() {
-  return {std::getenv("QZT_HOME"), std::getenv("HOME"), std::getenv("USERPROFILE")};
-}
-
 std::optional<fs::path> find_data_home(const DataHomeEnvironment& environment) {
-  const auto usable = [](const char* value) { return value != nullptr && *value != '\0'; };
-  if (usable(environment.qzt_home)) return fs::path(environment.qzt_home);
-  if (usable(environment.home)) return fs::path(environment.home) / ".qzt";
-  if (usable(environment.user_profile)) return fs::path(environment.user_profile) / ".qzt";
+  const auto usable = [](const std::optional<fs::path>& value) {
+    return value.has_value() && !value->empty();
+  };
+  if (usable(environment.qzt_home)) return environment.qzt_home;
+  if (usable(environment.home)) return *environment.home / ".qzt";
+  if (usable(environment.user_profile)) return *environment.user_profile / ".qzt";
   return std::nullopt;
 }
 

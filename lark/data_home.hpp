@@ -9,14 +9,17 @@
 
 namespace lark {
 
-/// The environment variables that locate the data home; nullptr when unset.
+/// The environment variables that locate the data home, each as the path it
+/// names; nothing when unset.
 struct DataHomeEnvironment {
-  const char* qzt_home = nullptr;
-  const char* home = nullptr;
-  const char* user_profile = nullptr;
+  std::optional<std::filesystem::path> qzt_home = std::nullopt;
+  std::optional<std::filesystem::path> home = std::nullopt;
+  std::optional<std::filesystem::path> user_profile = std::nullopt;
 };
 
-/// The environment of this process.
+/// The environment of this process, read by the platform's file: on POSIX
+/// the variables' bytes (data_home_posix.cpp); on Windows their UTF-16 text
+/// (data_home_win32.cpp), so that a home of any name is found.
 DataHomeEnvironment process_environment();
 
 /// QZT_HOME when set and not empty, else `<HOME>/.qzt`, else

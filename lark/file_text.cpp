@@ -1,10 +1,11 @@
 #include "lark/file_text.hpp"
 
-#include <unistd.h>  // getpid
-
 #include <fstream>
 #include <iterator>
 #include <system_error>
+
+#include "lark/process_probe.hpp"
+#include "text/path_text.hpp"
 
 namespace lark {
 namespace fs = std::filesystem;
@@ -32,15 +33,15 @@ std::optional<std::string> write_file(const fs::path& path, const std::string& c
   if (error) return error.message();
 
   fs::path temporary = path;
-  temporary += ".tmp-" + std::to_string(getpid());
+  temporary += ".tmp-" + std::to_string(this_process_id());
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return "cannot open " + temporary.string() + " for writing";
+    if (!out) return "cannot open " + text::path_text(temporary) + " for writing";
     out << content;
     out.close();
     if (!out) {
       fs::remove(temporary, error);
-      return "cannot write " + temporary.string();
+      return "cannot write " + text::path_text(temporary);
     }
   }
   fs::rename(temporary, path, error);

@@ -7,9 +7,11 @@
 
 #include "lark/cli.hpp"
 #include "lark/data_home.hpp"
+#include "lark/program_start.hpp"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  lark::write_standard_streams_as_bytes();
+  const std::vector<std::string> arguments = lark::command_line_arguments(argc, argv);
   std::error_code error;
   std::filesystem::path project_dir = std::filesystem::current_path(error);
   if (error) project_dir = ".";  // a removed working directory: paths stay relative
