@@ -7,6 +7,7 @@
 #include "json/json_reader.hpp"
 #include "lark/agent_id.hpp"
 #include "lark/file_text.hpp"
+#include "text/path_text.hpp"
 
 namespace lark {
 namespace fs = std::filesystem;
@@ -48,7 +49,7 @@ std::variant<LiveRecord, NoRecord, RecordError> read_live_record(const fs::path&
   const fs::path dir = larkery / id;
   const fs::path info = dir / "info.json";
   const auto invalid = [&info](const std::string& reason) {
-    return RecordError{"invalid live record " + info.string() + ": " + reason};
+    return RecordError{"invalid live record " + text::path_text(info) + ": " + reason};
   };
   auto text = read_file(info);
   if (const auto* error = std::get_if<FileError>(&text)) {
@@ -78,11 +79,11 @@ std::variant<std::vector<std::string>, RecordError> list_recorded_agents(const f
   if (!fs::exists(larkery, error) && !error) return ids;
   fs::directory_iterator entries(larkery, error);
   for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-    const std::string name = entries->path().filename().string();
+    const std::string name = text::path_text(entries->path().filename());
     std::error_code type_error;
     if (is_valid_agent_id(name) && entries->is_directory(type_error)) ids.push_back(name);
   }
-  if (error) return RecordError{"cannot list " + larkery.string() + ": " + error.message()};
+  if (error) return RecordError{"cannot list " + text::path_text(larkery) + ": " + error.message()};
   std::sort(ids.begin(), ids.end());
   return ids;
 }

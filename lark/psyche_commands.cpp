@@ -7,6 +7,7 @@
 #include "lark/commands.hpp"
 #include "lark/data_home.hpp"
 #include "lark/file_text.hpp"
+#include "text/path_text.hpp"
 
 namespace lark {
 namespace fs = std::filesystem;
@@ -38,7 +39,7 @@ int list_psyches_command(const CommandContext& context, const Operands& operands
   if (fs::exists(agents, error) || error) {
     fs::directory_iterator entries(agents, error);
     for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-      const std::string name = entries->path().filename().string();
+      const std::string name = text::path_text(entries->path().filename());
       std::error_code type_error;
       if (is_valid_agent_id(name) &&
           fs::is_regular_file(saved_context_path(*data_home, name), type_error)) {
@@ -47,8 +48,8 @@ int list_psyches_command(const CommandContext& context, const Operands& operands
     }
   }
   if (error) {
-    context.err << "cannot list psyche agents in " << agents.string() << ": " << error.message()
-                << "\n";
+    context.err << "cannot list psyche agents in " << text::path_text(agents) << ": "
+                << error.message() << "\n";
     return kExitFailure;
   }
   if (ids.empty()) {
@@ -68,8 +69,8 @@ int context_save_command(const CommandContext& context, const Operands& operands
   if (!saved) return kExitFailure;
   const fs::path& path = *saved;
   if (const auto error = write_file(path, operands[1] + "\n")) {
-    context.err << "cannot save the context of " << id << " to " << path.string() << ": " << *error
-                << "\n";
+    context.err << "cannot save the context of " << id << " to " << text::path_text(path) << ": "
+                << *error << "\n";
     return kExitFailure;
   }
   return kExitSuccess;
@@ -87,8 +88,8 @@ int psyche_download_command(const CommandContext& context, const Operands& opera
     if (error->missing) {
       context.err << "NO-CONTEXT:" << id << "\n";
     } else {
-      context.err << "cannot read the saved context " << path.string() << ": " << error->reason
-                  << "\n";
+      context.err << "cannot read the saved context " << text::path_text(path) << ": "
+                  << error->reason << "\n";
     }
     return kExitFailure;
   }
@@ -107,13 +108,14 @@ int clear_psyche_command(const CommandContext& context, const Operands& operands
   if (status.type() == fs::file_type::not_found) return kExitSuccess;
   // Only a file is a saved context; anything else there is not ours to delete.
   if (!error && status.type() != fs::file_type::regular) {
-    context.err << "cannot clear the saved context " << path.string() << ": not a regular file\n";
+    context.err << "cannot clear the saved context " << text::path_text(path)
+                << ": not a regular file\n";
     return kExitFailure;
   }
   if (!error) fs::remove(path, error);
   if (error) {
-    context.err << "cannot clear the saved context " << path.string() << ": " << error.message()
-                << "\n";
+    context.err << "cannot clear the saved context " << text::path_text(path) << ": "
+                << error.message() << "\n";
     return kExitFailure;
   }
   return kExitSuccess;
@@ -141,7 +143,7 @@ int fork_command(const CommandContext& context, const Operands& operands) {
     if (error->missing) {
       context.err << "NO_CONTEXT:" << source << "\n";
     } else {
-      context.err << "cannot read the saved context " << source_path.string() << ": "
+      context.err << "cannot read the saved context " << text::path_text(source_path) << ": "
                   << error->reason << "\n";
     }
     return kExitFailure;
@@ -154,8 +156,8 @@ int fork_command(const CommandContext& context, const Operands& operands) {
     return kExitFailure;
   }
   if (const auto write_error = write_file(target_path, std::get<std::string>(text))) {
-    context.err << "cannot save the context of " << target << " to " << target_path.string() << ": "
-                << *write_error << "\n";
+    context.err << "cannot save the context of " << target << " to " << text::path_text(target_path)
+                << ": " << *write_error << "\n";
     return kExitFailure;
   }
   return kExitSuccess;

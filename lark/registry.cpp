@@ -6,6 +6,7 @@
 #include "lark/agent_id.hpp"
 #include "lark/file_text.hpp"
 #include "lark/timestamp.hpp"
+#include "text/path_text.hpp"
 
 namespace lark {
 namespace fs = std::filesystem;
@@ -58,7 +59,7 @@ fs::path registry_path(const fs::path& project_dir) {
 
 std::variant<Registry, RegistryError> read_registry(const fs::path& path) {
   const auto invalid = [&path](const std::string& reason) {
-    return RegistryError{"invalid agent registry " + path.string() + ": " + reason};
+    return RegistryError{"invalid agent registry " + text::path_text(path) + ": " + reason};
   };
   auto text = read_file(path);
   if (const auto* error = std::get_if<FileError>(&text)) {
