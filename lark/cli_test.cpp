@@ -1,9 +1,6 @@
 // Runs the built lark binary in a throw-away home for every command it
 // offers, the refusals included.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>  // getpid
 
 #include <chrono>
 #include <climits>
@@ -16,8 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "child_process/child.hpp"
+#include "lark/process_probe.hpp"
 #include "lark/test_process.hpp"
 #include "test_support/scoped_temp_dir.hpp"
+#include "text/path_text.hpp"
 
 namespace lark {
 namespace {
@@ -63,8 +63,8 @@ class Lark : public ::testing::Test {
     spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
     spec.environment = environment_;
     if (spec.environment.empty()) {
-      spec.environment = {"HOME=" + home_.string(), "USERPROFILE=" + home_.string(),
-                          "QZT_HOME=" + data_.string()};
+      spec.environment = {"HOME=" + text::path_text(home_), "USERPROFILE=" + text::path_text(home_),
+                          "QZT_HOME=" + text::path_text(data_)};
     }
     spec.working_dir = repo_;
     return spec;
@@ -74,17 +74,21 @@ class Lark : public ::testing::Test {
     return testing::run_process(spec(arguments));
   }
 
-  // Every path below the sandbox root, to tell what a run created.
+  // Every path below the sandbox root, with forward slashes, to tell what a
+  // run created.
   std::set<std::string> tree() const {
     std::set<std::string> paths;
     for (const auto& entry : fs::recursive_directory_iterator(root_)) {
-      paths.insert(fs::relative(entry.path(), root_).string());
+      const std::u8string relative = fs::relative(entry.path(), root_).generic_u8string();
+      paths.emplace(relative.begin(), relative.end());
     }
     return paths;
   }
 
+  // Joined one part at a time, as lark joins them, so that the text of the
+  // path is what lark prints on every platform.
   fs::path context_file(const std::string& id) const {
-    return data_ / "psyches/tracked/agents" / id / "live_context.md";
+    return data_ / "psyches" / "tracked" / "agents" / id / "live_context.md";
   }
   void save_context(const std::string& id, const std::string& text) const {
     write_text(context_file(id), text);
@@ -93,7 +97,7 @@ class Lark : public ::testing::Test {
     write_text(data_ / "larkery" / id / "info.json", text);
     if (ready) write_text(data_ / "larkery" / id / "ready", "");
   }
-  fs::path registry() const { return repo_ / ".claude/LIVE_AGENT_IDS.json"; }
+  fs::path registry() const { return repo_ / ".claude" / "LIVE_AGENT_IDS.json"; }
 
   test_support::ScopedTempDir sandbox_{"lark_cli"};
   // Everything lark writes must stay below root_.
@@ -183,7 +187,7 @@ TEST_F(Lark, ListWithNoAgentSaysSoAndCreatesNothing) {
 }
 
 TEST_F(Lark, ListShowsOnlyAgentsThatAreLiveReadyAndRunning) {
-  const long self = getpid();
+  const long self = this_process_id();
   write_record("alpha", record_text(self), true);
   write_record("beta", record_text(kDeadPid), true);  // its process is gone
   write_record("gamma", record_text(self), false);    // not ready yet
@@ -222,12 +226,14 @@ TEST_F(Lark, ListRefusesBrokenLiveRecords) {
        "\"pid\" of a live agent must be a positive integer"},
       {R"({"state":"live","pid":12})", "\"started\" of a live agent must be a string"},
   };
-  const fs::path info = data_ / "larkery/doyle/info.json";
+  const fs::path info = data_ / "larkery" / "doyle" / "info.json";
   for (const auto& [text, reason] : cases) {
     write_record("doyle", text, true);
-    expect_run(
-        run({"live", "list"}),
-        {{"list", text}, 1, "", "invalid live record " + info.string() + ": " + reason + "\n"});
+    expect_run(run({"live", "list"}),
+               {{"list", text},
+                1,
+                "",
+                "invalid live record " + text::path_text(info) + ": " + reason + "\n"});
   }
   fs::remove(info);
   fs::create_directories(info);
@@ -235,7 +241,7 @@ TEST_F(Lark, ListRefusesBrokenLiveRecords) {
              {{"list", "directory"},
               1,
               "",
-              "invalid live record " + info.string() + ": not a regular file\n"});
+              "invalid live record " + text::path_text(info) + ": not a regular file\n"});
 }
 
 TEST_F(Lark, ListPsychesNamesTheAgentsWithASavedContext) {
@@ -285,10 +291,10 @@ TEST_F(Lark, ContextSaveFailsCleanlyWhereADirectoryIsInTheWay) {
   fs::create_directories(context_file("testid"));
   const auto result = run({"live", "context-save", "testid", "s"});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(
-      result.err.rfind(
-          "cannot save the context of testid to " + context_file("testid").string() + ": ", 0),
-      0u)
+  EXPECT_EQ(result.err.rfind("cannot save the context of testid to " +
+                                 text::path_text(context_file("testid")) + ": ",
+                             0),
+            0u)
       << result.err;
   EXPECT_TRUE(fs::is_directory(context_file("testid")));
 }
@@ -299,13 +305,14 @@ TEST_F(Lark, InvalidIdsAreRefusedBeforeTheyTouchAPath) {
   for (const std::string& id :
        std::vector<std::string>{"../etc/passwd", "/", "..", ".", "", "a/b", "../ok", ".qzt", "-rf",
                                 std::string(65, 'a'), "\xFF"}) {
+    const std::string shown = child_process::argument_as_received(id);
     const std::vector<Expected> cases = {
-        {{"live", "context-save", id, "s"}, 1, "", "invalid agent id: " + id + "\n"},
-        {{"live", "psyche-download", id}, 1, "", "invalid agent id: " + id + "\n"},
-        {{"live", "clear-psyche", id}, 1, "", "invalid agent id: " + id + "\n"},
-        {{"live", "fork", id, "ok"}, 1, "", "INVALID_SRC:" + id + "\n"},
-        {{"live", "fork", id, id}, 1, "", "INVALID_SRC:" + id + "\n"},
-        {{"live", "fork", "ok", id}, 1, "", "INVALID_NEW:" + id + "\n"},
+        {{"live", "context-save", id, "s"}, 1, "", "invalid agent id: " + shown + "\n"},
+        {{"live", "psyche-download", id}, 1, "", "invalid agent id: " + shown + "\n"},
+        {{"live", "clear-psyche", id}, 1, "", "invalid agent id: " + shown + "\n"},
+        {{"live", "fork", id, "ok"}, 1, "", "INVALID_SRC:" + shown + "\n"},
+        {{"live", "fork", id, id}, 1, "", "INVALID_SRC:" + shown + "\n"},
+        {{"live", "fork", "ok", id}, 1, "", "INVALID_NEW:" + shown + "\n"},
     };
     for (const auto& expected : cases) expect_run(run(expected.arguments), expected);
   }
@@ -327,7 +334,7 @@ TEST_F(Lark, PsycheDownloadFailsCleanlyOnAContextItCannotRead) {
              {{"psyche-download"},
               1,
               "",
-              "cannot read the saved context " + context_file("testid").string() +
+              "cannot read the saved context " + text::path_text(context_file("testid")) +
                   ": not a regular file\n"});
 }
 
@@ -347,7 +354,7 @@ TEST_F(Lark, ClearPsycheLeavesWhatIsNoFile) {
              {{"clear-psyche"},
               1,
               "",
-              "cannot clear the saved context " + context_file("testid").string() +
+              "cannot clear the saved context " + text::path_text(context_file("testid")) +
                   ": not a regular file\n"});
   EXPECT_TRUE(fs::exists(context_file("testid") / "inside"));
 }
@@ -395,7 +402,7 @@ TEST_F(Lark, PickSpecOffersToForkEveryAgentWhenAllAreOnline) {
   write_text(registry(),
              R"({"version":2,"ids":[{"id":"doyle","last_active":"2026-05-10T14:00:00Z"},)"
              R"({"id":"abel","last_active":"2026-05-11T14:00:00Z"}],"last_used":"doyle"})");
-  const long self = getpid();
+  const long self = this_process_id();
   write_record("doyle", record_text(self), true);
   write_record("abel", record_text(self), true);
   const std::string live = "live (pid " + std::to_string(self) + ", since " + kStarted + ")";
@@ -409,13 +416,16 @@ TEST_F(Lark, PickSpecOffersToForkEveryAgentWhenAllAreOnline) {
 }
 
 std::string timestamp_before(std::chrono::seconds age) {
-  const std::time_t time =
-      std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - age);
-  std::tm fields{};
-  gmtime_r(&time, &fields);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &fields);
-  return text;
+  using namespace std::chrono;
+  const sys_seconds moment = floor<seconds>(system_clock::now() - age);
+  const sys_days date = floor<days>(moment);
+  const year_month_day day{date};
+  const hh_mm_ss time{moment - date};
+  char written[32];
+  std::snprintf(written, sizeof written, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(day.year()),
+                unsigned(day.month()), unsigned(day.day()), int(time.hours().count()),
+                int(time.minutes().count()), int(time.seconds().count()));
+  return written;
 }
 
 TEST_F(Lark, PickSpecListsSeveralAgentsNewestFirstWhateverTheRegistryOrder) {
@@ -425,8 +435,9 @@ TEST_F(Lark, PickSpecListsSeveralAgentsNewestFirstWhateverTheRegistryOrder) {
                              R"("},{"id":"doyle","last_active":")" + timestamp_before(hours(3)) +
                              R"("},{"id":"todlando","last_active":")" +
                              timestamp_before(hours(24)) + R"("}],"last_used":"doyle"})");
-  write_record("todlando", record_text(getpid()), true);
-  const std::string live = "live (pid " + std::to_string(getpid()) + ", since " + kStarted + ")";
+  write_record("todlando", record_text(this_process_id()), true);
+  const std::string live =
+      "live (pid " + std::to_string(this_process_id()) + ", since " + kStarted + ")";
   expect_run(
       run({"live", "pick-spec"}),
       {{"pick-spec"},
@@ -444,16 +455,17 @@ TEST_F(Lark, PickSpecListsSeveralAgentsNewestFirstWhateverTheRegistryOrder) {
 
 TEST_F(Lark, PickSpecRefusesABrokenRegistryOrRecord) {
   write_text(registry(), R"({"version":3,"ids":[]})");
-  expect_run(run({"live", "pick-spec"}),
-             {{"pick-spec", "version 3"},
-              1,
-              "",
-              "invalid agent registry " + registry().string() + ": \"version\" must be 2\n"});
-  expect_run(run({"live", "pick-spec", "--resolve", "doyle"}),
-             {{"pick-spec", "--resolve"},
-              1,
-              "",
-              "invalid agent registry " + registry().string() + ": \"version\" must be 2\n"});
+  expect_run(run({"live", "pick-spec"}), {{"pick-spec", "version 3"},
+                                          1,
+                                          "",
+                                          "invalid agent registry " + text::path_text(registry()) +
+                                              ": \"version\" must be 2\n"});
+  expect_run(
+      run({"live", "pick-spec", "--resolve", "doyle"}),
+      {{"pick-spec", "--resolve"},
+       1,
+       "",
+       "invalid agent registry " + text::path_text(registry()) + ": \"version\" must be 2\n"});
 
   write_text(registry(),
              R"({"version":2,"ids":[{"id":"doyle","last_active":"2026-05-10T14:00:00Z"}]})");
@@ -462,7 +474,7 @@ TEST_F(Lark, PickSpecRefusesABrokenRegistryOrRecord) {
              {{"pick-spec", "bad record"},
               1,
               "",
-              "invalid live record " + (data_ / "larkery/doyle/info.json").string() +
+              "invalid live record " + text::path_text(data_ / "larkery" / "doyle" / "info.json") +
                   ": expected value at line 1 column 1\n"});
 }
 
@@ -494,18 +506,28 @@ TEST_F(Lark, PickSpecResolveAnswersInJson) {
 
 TEST_F(Lark, DataHomeIsQztHomeElseHomeDotQzt) {
   const fs::path elsewhere = root_ / "elsewhere";
-  environment_ = {"HOME=" + home_.string(), "QZT_HOME=" + elsewhere.string()};
+  environment_ = {"HOME=" + text::path_text(home_), "QZT_HOME=" + text::path_text(elsewhere)};
   expect_run(run({"live", "context-save", "a", "1"}), {{"QZT_HOME"}, 0, "", ""});
   EXPECT_EQ(read_text(elsewhere / "psyches/tracked/agents/a/live_context.md"), "1\n");
   EXPECT_FALSE(fs::exists(data_));
 
-  environment_ = {"HOME=" + home_.string()};
+  environment_ = {"HOME=" + text::path_text(home_)};
   expect_run(run({"live", "context-save", "b", "2"}), {{"HOME"}, 0, "", ""});
   EXPECT_EQ(read_text(context_file("b")), "2\n");
 
-  environment_ = {"USERPROFILE=" + (root_ / "profile").string()};
+  environment_ = {"USERPROFILE=" + text::path_text(root_ / "profile")};
   expect_run(run({"live", "context-save", "c", "3"}), {{"USERPROFILE"}, 0, "", ""});
   EXPECT_EQ(read_text(root_ / "profile/.qzt/psyches/tracked/agents/c/live_context.md"), "3\n");
+
+  // A home of any name: on Windows the variable is read as UTF-16, and the
+  // name must not pass through a code page that cannot hold it.
+  const fs::path unusual =
+      root_ / text::path_from_text("h\xC3\xA4me \xE2\x9C\x93 \xF0\x9F\x90\xA6");
+  environment_ = {"HOME=" + text::path_text(unusual)};
+  expect_run(run({"live", "context-save", "d", "4"}), {{"HOME", "unusual"}, 0, "", ""});
+  EXPECT_EQ(
+      read_text(unusual / ".qzt" / "psyches" / "tracked" / "agents" / "d" / "live_context.md"),
+      "4\n");
 
   environment_ = {"PATH=/usr/bin"};
   expect_run(run({"live", "list"}),
