@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -127,12 +129,39 @@ TEST(Child, PipesAreDrainedAndStandardInputEndsAtOnce) {
   EXPECT_EQ(flood.errors, std::string(1048576, 'x'));
 }
 
+TEST(Child, StreamsGoToFilesAndTheNullDevice) {
+  const TempDir dir;
+  const fs::path input = dir.path() / "input";
+  std::ofstream(input, std::ios::binary) << "twelve bytes";
+  ChildSpec spec = test_child({"stdin"});
+  spec.input = Stream::to_file(input);
+  spec.output = Stream::to_file(dir.path() / "output");
+  spec.errors = Stream::null();
+  const Captured captured = run(spec);
+  EXPECT_EQ(exit_code(captured.wait_status), 0);
+  EXPECT_EQ(captured.output, "");  // not a pipe: nothing captured
+  std::ifstream output(dir.path() / "output", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(output), {}), "12");
+
+  spec = test_child({"flood", "100"});
+  spec.errors = Stream::null();
+  EXPECT_EQ(run(spec).errors, "");
+}
+
 TEST(Child, AMissingProgramFailsToStartWithTheSystemsNotFound) {
   const TempDir dir;
+  // A path, and a name that the platform's search finds nowhere.
+  for (const std::string& program :
+       {text_of(dir.path() / "no-such-program"), std::string("no-such-program-anywhere")}) {
+    std::error_code error;
+    const Child child = start_child({.program = program}, error);
+    // ENOENT on POSIX, ERROR_FILE_NOT_FOUND on Windows: both are 2.
+    EXPECT_EQ(error, std::error_code(2, std::system_category()))
+        << program << ": " << error.message();
+  }
   std::error_code error;
-  const Child child = start_child({.program = text_of(dir.path() / "no-such-program")}, error);
-  // ENOENT on POSIX, ERROR_FILE_NOT_FOUND on Windows: both are 2.
-  EXPECT_EQ(error, std::error_code(2, std::system_category())) << error.message();
+  const Child child = start_child({.program = ""}, error);
+  EXPECT_TRUE(error) << "the empty program started";
 }
 
 // The process the child leaves behind would create `marker` after `delay`
