@@ -110,6 +110,13 @@ TEST(Child, EnvironmentWithReplacesTheInheritedVariableOfItsName) {
   }
   EXPECT_EQ(named_path, std::vector<std::string>{"PATH=replaced"});
   EXPECT_EQ(environment.size(), inherited_environment().size() + (named_path.empty() ? 1 : 0));
+
+  // A name that differs only in case is another variable on POSIX, and the
+  // same one on Windows, where a child left with both would find the
+  // inherited one first.
+  ChildSpec spec = test_child({"env", "path"});
+  spec.environment = environment_with({{"path", "replaced"}});
+  EXPECT_EQ(words_of(run(spec).output), std::vector<std::string>{"replaced"});
 }
 
 TEST(Child, ExitCodesAreTheChildsOwn) {
