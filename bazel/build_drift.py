@@ -71,7 +71,9 @@ def project_sources():
     for top in ("child_process", "runner", "json", "text", "test_support", "lark", "tests", "bench"):
         for directory, _, names in os.walk(os.path.join(SOURCE_DIR, top)):
             for name in names:
-                if name.endswith(".cpp"):
+                # Bazel builds for Linux; CMake compiles the Windows sides
+                # only for Windows.
+                if name.endswith(".cpp") and not name.endswith("_win32.cpp"):
                     files.add(os.path.relpath(os.path.join(directory, name), SOURCE_DIR))
     return files
 
