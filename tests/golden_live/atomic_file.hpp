@@ -11,14 +11,24 @@
 namespace golden_live {
 
 /// Writes `bytes` to a fresh temporary file beside `path` (so in the same
-/// file system) named `<name>.tmp` and six letters or digits, flushes it to
-/// the disk and renames it over `path`: `path` holds either its old content
+/// file system) named by `temporary_path_for`, flushes it to the disk and
+/// renames it over `path`: `path` holds either its old content
 /// or all of `bytes`, never a part. The new file is an ordinary one: the mode
 /// a new file gets (rw-r--r-- less the umask), never setuid, setgid or
 /// sticky, whatever the file it replaces had; a link at `path` is replaced
 /// by the file, its target left alone. On failure `path` is left as it was,
-/// the temporary file is removed, and the error is returned.
+/// the temporary file is removed, and the error is returned. (On Windows the
+/// new file takes its attributes and access from its directory, as every new
+/// file there does.)
 std::error_code replace_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+
+/// A fresh name for the temporary file of `path`: beside it, `<name>.tmp`
+/// and six random letters or digits.
+std::filesystem::path temporary_path_for(const std::filesystem::path& path);
+
+/// Removes `path` when it is a regular file, never a link nor what a link
+/// points at; whether it removed it.
+bool remove_regular_file(const std::filesystem::path& path);
 
 /// Whether `name` is what `replace_file_atomically` calls its temporary file
 /// for a file named `replaced`.

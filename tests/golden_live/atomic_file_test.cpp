@@ -1,12 +1,11 @@
 // Replacing a golden file: all or nothing, nothing left beside it, an
 // ordinary file whatever it replaces, and the leftovers of a killed
-// replacement found again.
+// replacement found again. (POSIX modes and links:
+// atomic_file_posix_test.cpp.)
 
 #include "tests/golden_live/atomic_file.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>  // stat, chmod
-#include <unistd.h>    // link
 
 #include "tests/golden_live/fixture_files.hpp"
 #include "tests/golden_live/testing_support.hpp"
@@ -22,73 +21,6 @@ std::string content_of(const std::filesystem::path& path) {
   std::string bytes = read_bytes(path, error);
   EXPECT_FALSE(error) << path << ": " << error.message();
   return bytes;
-}
-
-mode_t permissions_of(const std::filesystem::path& path) {
-  struct stat status {};
-  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
-  return status.st_mode & 07777;
-}
-
-// Sets the umask while alive; tests run on one thread.
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(old_); }
-  ScopedUmask(const ScopedUmask&) = delete;
-  ScopedUmask& operator=(const ScopedUmask&) = delete;
-
- private:
-  mode_t old_;
-};
-
-TEST(ReplaceFileAtomically, WritesANewFileWithOrdinaryPermissionsAndNoLeftovers) {
-  const ScopedTempDir dir;
-  const ScopedUmask umask(022);
-  const auto path = dir.path() / "list_empty.stdout";
-  ASSERT_FALSE(replace_file_atomically(path, "0 online live agents\n"));
-  EXPECT_EQ(content_of(path), "0 online live agents\n");
-  EXPECT_EQ(permissions_of(path), 0644u);
-  EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"list_empty.stdout"});
-}
-
-// Whatever the old file was (setuid, setgid, sticky, private, or a link to
-// any of these), the new one has the mode of a new file; a link's target is
-// left as it was.
-TEST(ReplaceFileAtomically, ReplacesTheWholeFileWithAnOrdinaryOne) {
-  struct Row {
-    mode_t old_mode;
-    bool through_link;
-    mode_t umask;
-    mode_t new_mode;
-  };
-  const Row rows[] = {
-      {0600, false, 022, 0644},  {0755, false, 022, 0644},  {04755, false, 022, 0644},
-      {02755, false, 022, 0644}, {01755, false, 022, 0644}, {04755, true, 022, 0644},
-      {06777, true, 022, 0644},  {0644, false, 077, 0600},  {04755, true, 027, 0640},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE("mode " + std::to_string(row.old_mode) + (row.through_link ? " via a link" : "") +
-                 ", umask " + std::to_string(row.umask) + " (decimal)");
-    const ScopedTempDir dir;
-    const auto path = dir.path() / "list_empty.exitcode";
-    const auto target = dir.path() / "target";
-    ASSERT_FALSE(
-        write_bytes(row.through_link ? target : path, "0\nand a much longer old content\n"));
-    ASSERT_EQ(::chmod((row.through_link ? target : path).c_str(), row.old_mode), 0);
-    if (row.through_link) std::filesystem::create_symlink(target, path);
-    {
-      const ScopedUmask umask(row.umask);
-      ASSERT_FALSE(replace_file_atomically(path, "1\n"));
-    }
-    EXPECT_EQ(content_of(path), "1\n");
-    EXPECT_FALSE(std::filesystem::is_symlink(path));
-    EXPECT_EQ(permissions_of(path), row.new_mode);
-    if (row.through_link) {
-      EXPECT_EQ(permissions_of(target), row.old_mode);
-      EXPECT_EQ(content_of(target), "0\nand a much longer old content\n");
-    }
-  }
 }
 
 TEST(ReplaceFileAtomically, NamesItsTemporaryFileAfterTheFile) {
@@ -107,41 +39,29 @@ TEST(ReplaceFileAtomically, NamesItsTemporaryFileAfterTheFile) {
   }
 }
 
-// A replacement killed between making its temporary file and the rename
-// leaves the file; the next update finds it by its name, and only it.
+TEST(ReplaceFileAtomically, WritesTheNewContentAndLeavesNothingBesideIt) {
+  const ScopedTempDir dir;
+  const auto path = dir.path() / "list_empty.stdout";
+  ASSERT_FALSE(write_bytes(path, "0\nand a much longer old content\n"));
+  ASSERT_FALSE(replace_file_atomically(path, "0 online live agents\n"));
+  EXPECT_EQ(content_of(path), "0 online live agents\n");
+  EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"list_empty.stdout"});
+}
+
 TEST(ReplaceFileAtomically, LeftoversOfAKilledReplacementAreFoundAndRemoved) {
   const ScopedTempDir dir;
-  const ScopedTempDir outside;
   for (const char* name : {"list_empty.stdout.tmpAb3XyZ", "context_save.exitcode.tmp0Q9zzz",
                            "list_empty.stdout", "notes.txt.tmpAb3XyZ", "list_empty.stdout.tmpAb"}) {
     ASSERT_FALSE(write_bytes(dir.path() / name, "x"));
   }
   std::filesystem::create_directory(dir.path() / "kept.stdout.tmpDIRDIR");
-  ASSERT_FALSE(write_bytes(outside.path() / "precious", "keep"));
-  std::filesystem::create_symlink(outside.path() / "precious",
-                                  dir.path() / "link.stdout.tmpLINKED");
   const auto removed = remove_leftover_temporary_files(dir.path(), [](std::string_view name) {
     return name.ends_with(".stdout") || name.ends_with(".exitcode");
   });
   EXPECT_EQ(removed.size(), 2u);
   EXPECT_EQ(entries_of(dir.path()),
-            (std::vector<std::string>{"kept.stdout.tmpDIRDIR", "link.stdout.tmpLINKED",
-                                      "list_empty.stdout", "list_empty.stdout.tmpAb",
-                                      "notes.txt.tmpAb3XyZ"}));
-  EXPECT_EQ(content_of(outside.path() / "precious"), "keep");
-}
-
-// The old file is never written in place: a second name for it still reads
-// the old content, as a reader that opened it before would.
-TEST(ReplaceFileAtomically, RenamesAFreshFileOverTheOldOne) {
-  const ScopedTempDir dir;
-  const auto path = dir.path() / "golden";
-  const auto other_name = dir.path() / "old";
-  ASSERT_FALSE(write_bytes(path, "old\n"));
-  ASSERT_EQ(::link(path.c_str(), other_name.c_str()), 0);
-  ASSERT_FALSE(replace_file_atomically(path, "new\n"));
-  EXPECT_EQ(content_of(path), "new\n");
-  EXPECT_EQ(content_of(other_name), "old\n");
+            (std::vector<std::string>{"kept.stdout.tmpDIRDIR", "list_empty.stdout",
+                                      "list_empty.stdout.tmpAb", "notes.txt.tmpAb3XyZ"}));
 }
 
 TEST(ReplaceFileAtomically, AFailureLeavesEverythingAsItWas) {
@@ -152,9 +72,22 @@ TEST(ReplaceFileAtomically, AFailureLeavesEverythingAsItWas) {
   // A directory in the file's place: the rename fails after the temporary
   // file was written, which must go again.
   std::filesystem::create_directory(dir.path() / "golden");
-  EXPECT_EQ(replace_file_atomically(dir.path() / "golden", "x"), std::errc::is_a_directory);
+  EXPECT_TRUE(replace_file_atomically(dir.path() / "golden", "x"));
   EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"golden"});
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "golden"));
+}
+
+// The old file is never written in place: a second name for it still reads
+// the old content, as a reader that opened it before would.
+TEST(ReplaceFileAtomically, RenamesAFreshFileOverTheOldOne) {
+  const ScopedTempDir dir;
+  const auto path = dir.path() / "golden";
+  const auto other_name = dir.path() / "old";
+  ASSERT_FALSE(write_bytes(path, "old\n"));
+  std::filesystem::create_hard_link(path, other_name);
+  ASSERT_FALSE(replace_file_atomically(path, "new\n"));
+  EXPECT_EQ(content_of(path), "new\n");
+  EXPECT_EQ(content_of(other_name), "old\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "tests/golden_live/fixture_files.hpp"
 #include "tests/golden_live/stream_checks.hpp"
 #include "tests/golden_live/suite_location.hpp"
+#include "text/path_text.hpp"
 #include "text/utf8.hpp"
 
 namespace golden_live {
@@ -10,8 +11,9 @@ namespace {
 
 [[noreturn]] void fail_read(const std::filesystem::path& path, std::string_view reason,
                             runner::SourceLocation where) {
-  runner::fail("Failed to read " + text::utf8_lossy(path.native()) + ": " + std::string(reason),
-               where);
+  runner::fail(
+      "Failed to read " + text::utf8_lossy(text::path_text(path)) + ": " + std::string(reason),
+      where);
 }
 
 std::string read_or_fail(const std::filesystem::path& path, runner::SourceLocation where) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/golden_live/testing_support.hpp"
+#include "text/path_text.hpp"
 
 namespace golden_live {
 namespace {
@@ -64,19 +65,30 @@ TEST(ReadExitCodeFile, TextThatIsNoIntegerFailsWithTheParseErrorKind) {
   }
 }
 
+// The system's message for a missing file, whose code is 2 on POSIX and on
+// Windows alike.
+std::string missing_file_text() {
+  return runner::os_error_text(std::error_code(2, std::system_category()));
+}
+
 TEST(ReadExitCodeFile, UnreadableOrNonUtf8FileFailsWithFailedToRead) {
   const test_support::ScopedTempDir dir;
   const std::filesystem::path missing = dir.path() / "missing.exitcode";
+  EXPECT_TRUE(missing_file_text().ends_with(" (os error 2)")) << missing_file_text();
   EXPECT_EQ(failure_of([&] { read_exit_code_file(missing); }),
-            "Failed to read " + missing.native() + ": No such file or directory (os error 2)");
+            "Failed to read " + text::path_text(missing) + ": " + missing_file_text());
 
   const std::filesystem::path binary = dir.path() / "binary.exitcode";
   ASSERT_FALSE(write_bytes(binary, "0\xFF\n"));
   EXPECT_EQ(failure_of([&] { read_exit_code_file(binary); }),
-            "Failed to read " + binary.native() + ": stream did not contain valid UTF-8");
+            "Failed to read " + text::path_text(binary) + ": stream did not contain valid UTF-8");
 
-  EXPECT_EQ(failure_of([&] { read_exit_code_file(dir.path()); }),
-            "Failed to read " + dir.path().native() + ": Is a directory (os error 21)");
+  // The system's own error for a directory read as a file: EISDIR on POSIX,
+  // access denied on Windows.
+  const std::string directory_failure = failure_of([&] { read_exit_code_file(dir.path()); });
+  EXPECT_TRUE(directory_failure.starts_with("Failed to read " + text::path_text(dir.path()) + ": "))
+      << directory_failure;
+  EXPECT_NE(directory_failure.find(" (os error "), std::string::npos) << directory_failure;
 }
 
 TEST(ReadStdoutFile, ReturnsTheBytesUnchanged) {
@@ -86,9 +98,9 @@ TEST(ReadStdoutFile, ReturnsTheBytesUnchanged) {
     ASSERT_FALSE(write_bytes(file, content));
     EXPECT_EQ(read_stdout_file(file), content);
   }
-  EXPECT_EQ(failure_of([&] { read_stdout_file(dir.path() / "none.stdout"); }),
-            "Failed to read " + (dir.path() / "none.stdout").native() +
-                ": No such file or directory (os error 2)");
+  EXPECT_EQ(
+      failure_of([&] { read_stdout_file(dir.path() / "none.stdout"); }),
+      "Failed to read " + text::path_text(dir.path() / "none.stdout") + ": " + missing_file_text());
 }
 
 TEST(GoldenStore, ReadsFilesNamedAfterTheKeyInTheGoldenDirectory) {
@@ -96,10 +108,10 @@ TEST(GoldenStore, ReadsFilesNamedAfterTheKeyInTheGoldenDirectory) {
   EXPECT_TRUE(std::filesystem::is_regular_file(golden_dir() / "list_empty.exitcode"));
   const std::filesystem::path missing = golden_dir() / "no_such_key.exitcode";
   EXPECT_EQ(failure_of([] { golden_exit_code("no_such_key"); }),
-            "Failed to read " + missing.native() + ": No such file or directory (os error 2)");
+            "Failed to read " + text::path_text(missing) + ": " + missing_file_text());
   EXPECT_EQ(failure_of([] { golden_stdout("no_such_key"); }),
-            "Failed to read " + (golden_dir() / "no_such_key.stdout").native() +
-                ": No such file or directory (os error 2)");
+            "Failed to read " + text::path_text(golden_dir() / "no_such_key.stdout") + ": " +
+                missing_file_text());
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include "tests/golden_live/golden_update.hpp"
 
-#include <string.h>    // sigabbrev_np
-#include <sys/wait.h>  // WIFEXITED
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>  // std::atexit, std::exit
@@ -14,8 +11,10 @@
 #include "tests/golden_live/atomic_file.hpp"
 #include "tests/golden_live/fixture_files.hpp"
 #include "tests/golden_live/golden_store.hpp"
+#include "tests/golden_live/run_ending.hpp"
 #include "tests/golden_live/stream_checks.hpp"
 #include "tests/golden_live/suite_settings.hpp"
+#include "text/path_text.hpp"
 #include "text/utf8.hpp"
 
 namespace golden_live {
@@ -92,9 +91,9 @@ void rewrite(std::string_view key, std::string_view extension, std::string_view 
   remove_leftovers_once(directory);
   const std::filesystem::path path = directory / name;
   if (const std::error_code error = replace_file_atomically(path, bytes)) {
-    runner::fail(
-        "Failed to write " + text::utf8_lossy(path.native()) + ": " + runner::os_error_text(error),
-        where);
+    runner::fail("Failed to write " + text::utf8_lossy(text::path_text(path)) + ": " +
+                     runner::os_error_text(error),
+                 where);
   }
   rewritten().add(std::string(kGoldenDirUnderRoot) + "/" + name);
 }
@@ -127,14 +126,11 @@ void prepare_golden_update() {
 }
 
 void refuse_to_bless_a_broken_run(const RunResult& result, runner::SourceLocation where) {
-  if (WIFEXITED(result.wait_status)) return;
-  const int signal = WTERMSIG(result.wait_status);
-  const char* name = ::sigabbrev_np(signal);
+  const std::optional<std::string> killed = killing_signal(result.wait_status);
+  if (!killed) return;
   runner::fail(
-      "GOLDEN_LIVE_UPDATE=1 rewrites no golden file from this run: the tool was killed by "
-      "signal " +
-          std::to_string(signal) + (name ? " (SIG" + std::string(name) + ")" : "") +
-          ", so it has no exit code of its own and its output may be cut short",
+      "GOLDEN_LIVE_UPDATE=1 rewrites no golden file from this run: the tool was killed by " +
+          *killed + ", so it has no exit code of its own and its output may be cut short",
       where);
 }
 

@@ -1,10 +1,9 @@
 #include "tests/golden_live/pick_spec_fixtures.hpp"
 
-#include <unistd.h>  // getpid
-
 #include <cstdio>  // std::snprintf
 
 #include "tests/golden_live/fixture_files.hpp"
+#include "tests/golden_live/process_id.hpp"
 
 namespace golden_live {
 namespace {
@@ -95,8 +94,7 @@ void write_live_doyle(const std::filesystem::path& home, runner::SourceLocation 
   const std::filesystem::path instance = home / kLarkeryPart;
   create_dir_all(instance, where);
   write_file(instance / "ready", "", where);
-  write_file(instance / "info.json", live_instance_record_text(static_cast<long>(::getpid())),
-             where);
+  write_file(instance / "info.json", live_instance_record_text(current_process_id()), where);
 }
 
 }  // namespace golden_live

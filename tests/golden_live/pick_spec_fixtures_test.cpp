@@ -1,12 +1,12 @@
 #include "tests/golden_live/pick_spec_fixtures.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>  // getpid
 
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "tests/golden_live/process_id.hpp"
 #include "tests/golden_live/testing_support.hpp"
 
 namespace golden_live {
@@ -103,7 +103,7 @@ TEST_F(FixtureWriters, LiveDoyleNamesThisProcessAndIsReady) {
   const std::filesystem::path instance = home_ / ".qzt/larkery/doyle";
   EXPECT_TRUE(std::filesystem::is_regular_file(instance / "ready"));
   EXPECT_EQ(std::filesystem::file_size(instance / "ready"), 0u);
-  EXPECT_EQ(read(instance / "info.json"), live_instance_record_text(::getpid()));
+  EXPECT_EQ(read(instance / "info.json"), live_instance_record_text(current_process_id()));
 }
 
 TEST_F(FixtureWriters, UnwritableProjectEndsTheCaseAtTheCallersLine) {

@@ -1,20 +1,15 @@
 #include "tests/golden_live/runfiles.hpp"
 
-#include <fcntl.h>     // open
-#include <sys/stat.h>  // fstat
-#include <unistd.h>    // read
-
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <system_error>
 
-#include "child_process/unique_fd.hpp"
 #include "runner/check.hpp"         // os_error_text
 #include "runner/exec/capture.hpp"  // real_stderr
-#include "tests/golden_live/fixture_files.hpp"
+#include "tests/golden_live/file_bytes.hpp"
 #include "tests/golden_live/suite_settings.hpp"
+#include "text/path_text.hpp"
 
 namespace golden_live {
 namespace {
@@ -22,7 +17,8 @@ namespace {
 std::optional<std::filesystem::path> tree_path(std::string_view path,
                                                const RunfilesEnvironment& environment) {
   if (!environment.test_srcdir || !environment.workspace) return std::nullopt;
-  return std::filesystem::path(*environment.test_srcdir) / *environment.workspace / path;
+  return text::path_from_text(*environment.test_srcdir) /
+         text::path_from_text(*environment.workspace) / text::path_from_text(path);
 }
 
 // Reads the manifest a line at a time, each line bounded, so that no file
@@ -31,18 +27,9 @@ std::optional<std::filesystem::path> tree_path(std::string_view path,
 class ManifestLines {
  public:
   explicit ManifestLines(const std::string& path) {
-    // Without blocking: opening a FIFO for reading would wait for a writer.
-    file_ = child_process::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!file_.valid()) {
-      problem_ = runner::os_error_text({errno, std::system_category()});
-      return;
-    }
-    struct stat status {};
-    if (::fstat(file_.get(), &status) != 0) {
-      problem_ = runner::os_error_text({errno, std::system_category()});
-    } else if (!S_ISREG(status.st_mode)) {
-      problem_ = runner::os_error_text(not_a_regular_file(status.st_mode));
-    }
+    std::error_code error;
+    file_ = RegularFileReader::open(text::path_from_text(path), error);
+    if (error) problem_ = runner::os_error_text(error);
   }
 
   /// The next line without its line feed and a carriage return before it;
@@ -75,17 +62,15 @@ class ManifestLines {
   }
 
   bool fill() {
-    ssize_t count;
-    do {
-      count = ::read(file_.get(), buffer_.data(), buffer_.size());
-    } while (count < 0 && errno == EINTR);
-    if (count < 0) problem_ = runner::os_error_text({errno, std::system_category()});
+    std::error_code error;
+    const std::size_t count = file_.read(buffer_.data(), buffer_.size(), error);
+    if (error) problem_ = runner::os_error_text(error);
     at_ = 0;
-    filled_ = count > 0 ? static_cast<std::size_t>(count) : 0;
+    filled_ = count;
     return filled_ > 0;
   }
 
-  child_process::UniqueFd file_;
+  RegularFileReader file_;
   std::string problem_;
   std::array<char, 8192> buffer_{};
   std::size_t at_ = 0;
@@ -114,13 +99,13 @@ std::optional<std::filesystem::path> manifest_lookup(std::string_view path,
     if (space == std::string::npos) continue;
     const std::string_view runfile(line.data(), space);
     const std::string_view real(line.data() + space + 1, line.size() - space - 1);
-    if (runfile == key) return std::filesystem::path(real);
+    if (runfile == key) return text::path_from_text(real);
     // A file under the directory asked for: the directory is its real
     // path without the part below the directory.
     if (runfile.starts_with(key + "/")) {
       const std::string_view below = runfile.substr(key.size());
       if (real.ends_with(below))
-        return std::filesystem::path(real.substr(0, real.size() - below.size()));
+        return text::path_from_text(real.substr(0, real.size() - below.size()));
     }
   }
   if (!manifest.problem().empty())
@@ -148,7 +133,7 @@ std::optional<std::filesystem::path> find_runfile(std::string_view path,
 
 std::string runfile_places(std::string_view path, const RunfilesEnvironment& environment) {
   std::string places;
-  if (const auto in_tree = tree_path(path, environment)) places += in_tree->native();
+  if (const auto in_tree = tree_path(path, environment)) places += text::path_text(*in_tree);
   if (environment.manifest_file && environment.workspace) {
     if (!places.empty()) places += ", ";
     places += "the runfiles manifest " + *environment.manifest_file;

@@ -1,10 +1,6 @@
 #include "tests/golden_live/sandbox_home.hpp"
 
-#include <sys/random.h>  // getrandom
-#include <sys/stat.h>    // mkdir
-
 #include <algorithm>  // std::replace
-#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <random>
@@ -12,10 +8,12 @@
 #include <utility>
 
 #include "tests/golden_live/fixture_files.hpp"
+#include "tests/golden_live/sandbox_system.hpp"
 #include "tests/golden_live/suite_settings.hpp"
 #include "tests/golden_live/tool_command.hpp"
 #include "tests/golden_live/tree_removal.hpp"
 #include "text/json_escape.hpp"
+#include "text/path_text.hpp"
 
 namespace golden_live {
 namespace {
@@ -24,16 +22,12 @@ constexpr std::string_view kNameCharacters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kRandomLength = 6;
 
-bool seed_from_system(std::uint64_t& seed) {
-  return ::getrandom(&seed, sizeof seed, 0) == static_cast<ssize_t>(sizeof seed);
-}
-
 // Each case thread draws from its own generator: no locking, and two threads
 // seeded apart draw different names with overwhelming likelihood.
 std::mt19937_64& thread_generator() {
   thread_local std::mt19937_64 generator = [] {
     std::uint64_t seed = 0;
-    if (!seed_from_system(seed)) {
+    if (!system_random_seed(seed)) {
       seed =
           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
           std::hash<std::thread::id>{}(std::this_thread::get_id());
@@ -73,11 +67,11 @@ std::string RandomNames::next_name() {
 }
 
 void RandomNames::reseed() {
-  if (std::uint64_t seed = 0; seed_from_system(seed)) thread_generator().seed(seed);
+  if (std::uint64_t seed = 0; system_random_seed(seed)) thread_generator().seed(seed);
 }
 
 std::string debug_description(const SandboxError& error) {
-  const std::string path = runner::debug_description(error.base.native());
+  const std::string path = runner::debug_description(text::path_text(error.base));
   if (error.names_exhausted) {
     return "PathError { path: " + path +
            ", err: Custom { kind: AlreadyExists, error: \"too many temporary files exist\" } }";
@@ -86,7 +80,9 @@ std::string debug_description(const SandboxError& error) {
 }
 
 std::filesystem::path temp_base() {
-  std::filesystem::path base = configured_temp_dir().value_or("/tmp");
+  // A test driver's own directory first: it clears it after the test and
+  // reports what a test leaves there.
+  std::filesystem::path base = configured_driver_temp_dir().value_or(system_temp_dir());
   if (base.is_relative()) {
     std::error_code error;
     const std::filesystem::path here = std::filesystem::current_path(error);
@@ -99,13 +95,15 @@ std::variant<std::filesystem::path, SandboxError> create_unique_dir(
     const std::filesystem::path& base, NameSource& names) {
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
     if (attempt == 3) names.reseed();
-    std::filesystem::path candidate = base / names.next_name();
+    std::filesystem::path candidate = base / text::path_from_text(names.next_name());
     // One new directory, failing when the name exists: a name another case
     // holds is never shared.
-    if (::mkdir(candidate.c_str(), 0700) == 0) return candidate;
-    if (errno != EEXIST) return SandboxError{std::error_code(errno, std::system_category()), base};
+    bool name_taken = false;
+    const std::error_code error = create_new_directory(candidate, name_taken);
+    if (!error) return candidate;
+    if (!name_taken) return SandboxError{error, base};
   }
-  return SandboxError{std::error_code(EEXIST, std::system_category()), base, true};
+  return SandboxError{name_taken_error(), base, true};
 }
 
 std::string settings_text(std::string_view tool) {

@@ -64,7 +64,7 @@ std::string debug_description(const SandboxError& error);
 
 inline constexpr int kMaxNameAttempts = 65536;
 
-/// The system's temporary directory ($TMPDIR, else /tmp), made absolute; a
+/// The system's temporary directory (`system_temp_dir`), made absolute; a
 /// test driver's $TEST_TMPDIR comes first.
 std::filesystem::path temp_base();
 

@@ -7,11 +7,13 @@
 
 #include "runner/settings.hpp"
 #include "tests/golden_live/testing_support.hpp"
+#include "text/path_text.hpp"
 
 namespace golden_live {
 namespace {
 
 using test_support::entries_of;
+using test_support::kSandboxBaseSetting;
 using test_support::ScopedTempDir;
 
 // Hands out the names it was given, then falls back to random ones; counts
@@ -52,14 +54,14 @@ bool is_sandbox_name(const std::string& name) {
 
 TEST(SandboxHome, IsAFreshDirectoryInTheTempDirHoldingOnlyTheSettingsFile) {
   const ScopedTempDir temp;
-  const runner::ScopedProcessSettings settings(
-      runner::fixed_settings({{"TMPDIR", temp.path().native()}, {"LARK_BINARY", "/build/lark"}}));
+  const runner::ScopedProcessSettings settings(runner::fixed_settings(
+      {{kSandboxBaseSetting, text::path_text(temp.path())}, {"LARK_BINARY", "/build/lark"}}));
   std::filesystem::path kept;
   {
     const SandboxHome home = sandbox_home();
     kept = home.path();
     EXPECT_EQ(home.path().parent_path(), temp.path());
-    EXPECT_TRUE(is_sandbox_name(home.path().filename())) << home.path();
+    EXPECT_TRUE(is_sandbox_name(text::path_text(home.path().filename()))) << home.path();
     EXPECT_EQ(entries_of(home.path()), std::vector<std::string>{".claude"});
     EXPECT_EQ(entries_of(home.path() / ".claude"), std::vector<std::string>{"settings.json"});
     std::error_code error;
@@ -75,7 +77,7 @@ TEST(SandboxHome, ARelativeTempDirIsMadeAbsolute) {
   const std::filesystem::path relative = std::filesystem::relative(temp.path());
   ASSERT_TRUE(relative.is_relative());
   const runner::ScopedProcessSettings tmpdir(
-      runner::fixed_settings({{"TMPDIR", relative.native()}}));
+      runner::fixed_settings({{kSandboxBaseSetting, text::path_text(relative)}}));
   const SandboxHome home = sandbox_home();
   EXPECT_TRUE(home.path().is_absolute());
   EXPECT_TRUE(std::filesystem::equivalent(home.path().parent_path(), temp.path()));
@@ -84,12 +86,12 @@ TEST(SandboxHome, ARelativeTempDirIsMadeAbsolute) {
 TEST(SandboxHome, ManyHomesGetDistinctNames) {
   const ScopedTempDir temp;
   const runner::ScopedProcessSettings tmpdir(
-      runner::fixed_settings({{"TMPDIR", temp.path().native()}}));
+      runner::fixed_settings({{kSandboxBaseSetting, text::path_text(temp.path())}}));
   std::vector<SandboxHome> homes;
   std::set<std::string> names;
   for (int i = 0; i < 50; ++i) {
     homes.push_back(sandbox_home());
-    names.insert(homes.back().path().filename());
+    names.insert(text::path_text(homes.back().path().filename()));
   }
   EXPECT_EQ(names.size(), 50u);
 }
@@ -139,23 +141,26 @@ TEST(CreateUniqueDir, GivesUpAfterAllAttemptsNamingTheBase) {
   EXPECT_TRUE(error.names_exhausted);
   EXPECT_EQ(
       debug_description(error),
-      "PathError { path: \"" + temp.path().native() +
+      "PathError { path: \"" + text::path_text(temp.path()) +
           "\", err: Custom { kind: AlreadyExists, error: \"too many temporary files exist\" } }");
 }
 
 TEST(SandboxHomeCreation, AMissingTempDirFailsAsAnUnexpectedError) {
   const ScopedTempDir temp;
+  const std::filesystem::path absent = temp.path() / "absent";
+  // The system's own error for a directory made in a missing one.
+  std::error_code missing;
+  std::filesystem::create_directory(absent / "probe", missing);
+  ASSERT_EQ(missing, std::errc::no_such_file_or_directory);
   const runner::ScopedProcessSettings tmpdir(
-      runner::fixed_settings({{"TMPDIR", (temp.path() / "absent").native()}}));
+      runner::fixed_settings({{kSandboxBaseSetting, text::path_text(absent)}}));
   try {
     sandbox_home();
     FAIL() << "no failure raised";
   } catch (const runner::CheckFailure& failure) {
-    EXPECT_EQ(
-        failure.message(),
-        "a required result held an error: PathError { path: \"" +
-            (temp.path() / "absent").native() +
-            "\", err: Os { code: 2, kind: NotFound, message: \"No such file or directory\" } }");
+    EXPECT_EQ(failure.message(), "a required result held an error: PathError { path: \"" +
+                                     text::path_text(absent) +
+                                     "\", err: " + runner::debug_description(missing) + " }");
   }
 }
 
@@ -164,13 +169,16 @@ TEST(SandboxHomeRelease, RemovesTheTreeButNeverWhatALinkPointsTo) {
   const ScopedTempDir outside;
   ASSERT_FALSE(write_bytes(outside.path() / "precious.txt", "keep me"));
   const runner::ScopedProcessSettings tmpdir(
-      runner::fixed_settings({{"TMPDIR", temp.path().native()}}));
+      runner::fixed_settings({{kSandboxBaseSetting, text::path_text(temp.path())}}));
   std::filesystem::path kept;
   {
     const SandboxHome home = sandbox_home();
     kept = home.path();
     std::filesystem::create_directories(home.path() / ".qzt/deep");
-    std::filesystem::create_directory_symlink(outside.path(), home.path() / "link_to_outside");
+    std::error_code error;
+    std::filesystem::create_directory_symlink(outside.path(), home.path() / "link_to_outside",
+                                              error);
+    if (error) GTEST_SKIP() << "links cannot be made here: " << error.message();
     std::filesystem::create_directory_symlink(outside.path(),
                                               home.path() / ".qzt/deep/nested_link");
     std::filesystem::create_symlink(outside.path() / "precious.txt", home.path() / "file_link");
@@ -184,7 +192,7 @@ TEST(SandboxHomeRelease, RemovesTheTreeButNeverWhatALinkPointsTo) {
 TEST(SandboxHomeRelease, AMovedFromHandleRemovesNothingAndTheNewOwnerRemovesAll) {
   const ScopedTempDir temp;
   const runner::ScopedProcessSettings tmpdir(
-      runner::fixed_settings({{"TMPDIR", temp.path().native()}}));
+      runner::fixed_settings({{kSandboxBaseSetting, text::path_text(temp.path())}}));
   std::optional<SandboxHome> owner;
   std::filesystem::path path;
   {

@@ -1,16 +1,22 @@
 #include "tests/golden_live/suite_location.hpp"
 
 #include "tests/golden_live/build_config.hpp"
+#include "tests/golden_live/executable_path.hpp"
 #include "tests/golden_live/golden_store.hpp"  // kGoldenDirUnderRoot
 #include "tests/golden_live/runfiles.hpp"
 #include "tests/golden_live/suite_settings.hpp"
+#include "text/path_text.hpp"
 
 namespace golden_live {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kStandIn = "lark/lark";
+// The stand-in under a root: lark/ and the file name the build gives the
+// tool (lark, lark.exe).
+std::string stand_in() {
+  return "lark/" + text::path_text(text::path_from_text(build_config::kDefaultToolPath).filename());
+}
 
 std::string root_setting_name() {
   return std::string(kGoldenRootSetting.name);
@@ -28,9 +34,9 @@ Location first_existing(std::string_view what, const std::optional<fs::path>& ro
   if (!root && !runfiles.any()) return {built_in, std::nullopt};
   std::string places;
   if (root) {
-    const fs::path under_root = *root / below_root;
+    const fs::path under_root = *root / text::path_from_text(below_root);
     if (path_exists(under_root)) return {under_root, std::nullopt};
-    places = under_root.native() + " (" + root_setting_name() + "), ";
+    places = text::path_text(under_root) + " (" + root_setting_name() + "), ";
   }
   if (runfiles.any()) {
     if (auto found = find_runfile(below_root, runfiles)) return {*found, std::nullopt};
@@ -38,21 +44,22 @@ Location first_existing(std::string_view what, const std::optional<fs::path>& ro
   }
   if (path_exists(built_in)) return {built_in, std::nullopt};
   return {built_in, "Failed to find " + std::string(what) + "; looked in " + places +
-                        built_in.native() + " (built in)"};
+                        text::path_text(built_in) + " (built in)"};
 }
 
 }  // namespace
 
 Location locate_golden_dir() {
-  const fs::path built_in = fs::path(build_config::kProjectRoot) / kGoldenDirUnderRoot;
+  const fs::path built_in =
+      text::path_from_text(build_config::kProjectRoot) / text::path_from_text(kGoldenDirUnderRoot);
   const std::optional<fs::path> root = configured_golden_root();
   if (root) {
     // An explicit root is the only place looked in: a wrong one is an error,
     // not a reason to test against other golden files.
-    const fs::path under_root = *root / kGoldenDirUnderRoot;
+    const fs::path under_root = *root / text::path_from_text(kGoldenDirUnderRoot);
     if (path_exists(under_root)) return {under_root, std::nullopt};
-    return {under_root, "Failed to find the golden directory; looked in " + under_root.native() +
-                            " (" + root_setting_name() + ")"};
+    return {under_root, "Failed to find the golden directory; looked in " +
+                            text::path_text(under_root) + " (" + root_setting_name() + ")"};
   }
   return first_existing("the golden directory", std::nullopt, kGoldenDirUnderRoot, built_in);
 }
@@ -61,17 +68,24 @@ Location locate_tool() {
   if (std::optional<std::string> configured = configured_tool_path()) {
     // `$(rootpath ...)` is relative to the runfiles tree, which is only the
     // working directory until a case runs the tool somewhere else.
-    const fs::path given(*configured);
+    const fs::path given = text::path_from_text(*configured);
     if (given.is_relative() && given.has_parent_path()) {
       const RunfilesEnvironment runfiles = runfiles_environment();
       if (runfiles.any()) {
         if (auto found = find_runfile(*configured, runfiles)) return {*found, std::nullopt};
       }
     }
-    return {std::move(*configured), std::nullopt};
+    return {given, std::nullopt};
   }
-  return first_existing("the stand-in tool", configured_golden_root(), kStandIn,
-                        fs::path(build_config::kDefaultToolPath));
+  return first_existing("the stand-in tool", configured_golden_root(), stand_in(), built_in_tool());
+}
+
+fs::path built_in_tool() {
+  const fs::path fixed = text::path_from_text(build_config::kDefaultToolPath);
+  if (!build_config::kDefaultToolBesideSuite) return fixed;
+  if (const std::optional<fs::path> self = running_executable())
+    return (self->parent_path() / fixed).lexically_normal();
+  return fixed;
 }
 
 }  // namespace golden_live

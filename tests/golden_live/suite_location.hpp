@@ -30,4 +30,9 @@ Location locate_golden_dir();
 /// runfiles, else the built-in default.
 Location locate_tool();
 
+/// The built-in default tool: the path fixed when the suite was built, or
+/// where a cross build fixed it relative to the running executable, that
+/// path beside it.
+std::filesystem::path built_in_tool();
+
 }  // namespace golden_live

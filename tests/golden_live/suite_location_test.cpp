@@ -13,6 +13,7 @@
 #include "runner/settings.hpp"
 #include "tests/golden_live/build_config.hpp"
 #include "tests/golden_live/testing_support.hpp"
+#include "text/path_text.hpp"
 
 namespace golden_live {
 namespace {
@@ -30,7 +31,12 @@ struct ScopedEnvironment {
 };
 
 fs::path built_in_golden_dir() {
-  return fs::path(build_config::kProjectRoot) / "tests/golden/live";
+  return text::path_from_text(build_config::kProjectRoot) / "tests/golden/live";
+}
+
+// The stand-in as the runfiles hold it: lark/ and the tool's file name.
+std::string stand_in() {
+  return "lark/" + text::path_text(built_in_tool().filename());
 }
 
 void make_file(const fs::path& path) {
@@ -50,41 +56,41 @@ TEST_F(SuiteLocation, WithoutSettingsTheBuiltInPathsAreUsedUnchecked) {
   EXPECT_EQ(golden.path, built_in_golden_dir());
   EXPECT_FALSE(golden.not_found);
   const Location tool = locate_tool();
-  EXPECT_EQ(tool.path, fs::path(build_config::kDefaultToolPath));
+  EXPECT_EQ(tool.path, built_in_tool());
   EXPECT_FALSE(tool.not_found);
 }
 
 TEST_F(SuiteLocation, TheRootSettingIsTheOnlyPlaceLookedInForGoldenFiles) {
   make_file(temp_.path() / "copy/tests/golden/live/list_empty.exitcode");
   {
-    const ScopedEnvironment root({{"GOLDEN_LIVE_ROOT", (temp_.path() / "copy").native()}});
+    const ScopedEnvironment root({{"GOLDEN_LIVE_ROOT", text::path_text(temp_.path() / "copy")}});
     const Location golden = locate_golden_dir();
     EXPECT_EQ(golden.path, temp_.path() / "copy/tests/golden/live");
     EXPECT_FALSE(golden.not_found);
   }
   // A wrong root fails even though the built-in directory exists.
-  const ScopedEnvironment root({{"GOLDEN_LIVE_ROOT", (temp_.path() / "elsewhere").native()}});
+  const ScopedEnvironment root({{"GOLDEN_LIVE_ROOT", text::path_text(temp_.path() / "elsewhere")}});
   const Location golden = locate_golden_dir();
   EXPECT_EQ(golden.not_found, "Failed to find the golden directory; looked in " +
-                                  (temp_.path() / "elsewhere/tests/golden/live").native() +
+                                  text::path_text(temp_.path() / "elsewhere/tests/golden/live") +
                                   " (GOLDEN_LIVE_ROOT)");
 }
 
 TEST_F(SuiteLocation, UnderBazelTheRunfilesTreeComesBeforeTheBuiltInPaths) {
   const fs::path tree = temp_.path() / "runfiles";
   make_file(tree / "golden_live/tests/golden/live/list_empty.exitcode");
-  make_file(tree / "golden_live/lark/lark");
-  Environment bazel{{"TEST_SRCDIR", tree.native()}, {"TEST_WORKSPACE", "golden_live"}};
+  make_file(tree / "golden_live" / stand_in());
+  Environment bazel{{"TEST_SRCDIR", text::path_text(tree)}, {"TEST_WORKSPACE", "golden_live"}};
   {
     const ScopedEnvironment environment(bazel);
     EXPECT_EQ(locate_golden_dir().path, tree / "golden_live/tests/golden/live");
-    EXPECT_EQ(locate_tool().path, tree / "golden_live/lark/lark");
+    EXPECT_EQ(locate_tool().path, tree / "golden_live" / stand_in());
   }
   // `$(rootpath //lark)` is relative to the tree; the cases run the tool
   // from other directories.
-  bazel.emplace("LARK_BINARY", "lark/lark");
+  bazel.emplace("LARK_BINARY", stand_in());
   const ScopedEnvironment environment(bazel);
-  EXPECT_EQ(locate_tool().path, tree / "golden_live/lark/lark");
+  EXPECT_EQ(locate_tool().path, tree / "golden_live" / stand_in());
 }
 
 TEST_F(SuiteLocation, AManifestAloneFindsFilesAndTheDirectoryHoldingThem) {
@@ -92,11 +98,13 @@ TEST_F(SuiteLocation, AManifestAloneFindsFilesAndTheDirectoryHoldingThem) {
   make_file(real / "tests/golden/live/list_empty.exitcode");
   make_file(real / "bin/lark");
   const fs::path manifest = temp_.path() / "MANIFEST";
-  std::ofstream(manifest) << "golden_live/lark/lark " << (real / "bin/lark").native() << "\n"
+  std::ofstream(manifest) << "golden_live/" << stand_in() << " "
+                          << text::path_text(real / "bin/lark") << "\n"
                           << "golden_live/tests/golden/live/list_empty.exitcode "
-                          << (real / "tests/golden/live/list_empty.exitcode").native() << "\n";
+                          << text::path_text(real / "tests/golden/live/list_empty.exitcode")
+                          << "\n";
   const ScopedEnvironment environment(
-      {{"RUNFILES_MANIFEST_FILE", manifest.native()}, {"TEST_WORKSPACE", "golden_live"}});
+      {{"RUNFILES_MANIFEST_FILE", text::path_text(manifest)}, {"TEST_WORKSPACE", "golden_live"}});
   EXPECT_EQ(locate_golden_dir().path, real / "tests/golden/live");
   EXPECT_EQ(locate_tool().path, real / "bin/lark");
 }
@@ -104,7 +112,7 @@ TEST_F(SuiteLocation, AManifestAloneFindsFilesAndTheDirectoryHoldingThem) {
 TEST_F(SuiteLocation, AGivenToolPathIsKeptOutsideBazel) {
   for (const char* given : {"lark/lark", "/opt/lark", ""}) {
     const ScopedEnvironment tool(Environment{{"LARK_BINARY", given}});
-    EXPECT_EQ(locate_tool().path, fs::path(given));
+    EXPECT_EQ(locate_tool().path, text::path_from_text(given));
   }
 }
 

@@ -1,5 +1,7 @@
 #include "tests/golden_live/suite_settings.hpp"
 
+#include "text/path_text.hpp"
+
 namespace golden_live {
 
 std::optional<std::string> configured_tool_path() {
@@ -11,15 +13,16 @@ namespace {
 std::optional<std::filesystem::path> directory_named_by(const runner::SettingSpec& setting) {
   std::optional<std::string> directory = runner::process_settings().bytes(setting);
   if (!directory || directory->empty()) return std::nullopt;
-  return std::filesystem::path(std::move(*directory));
+  return text::path_from_text(*directory);
 }
 
 }  // namespace
 
-std::optional<std::filesystem::path> configured_temp_dir() {
-  // A test driver's own directory first: it clears it after the test and
-  // reports what a test leaves there.
-  if (auto driver = directory_named_by(kDriverTempDirSetting)) return driver;
+std::optional<std::filesystem::path> configured_driver_temp_dir() {
+  return directory_named_by(kDriverTempDirSetting);
+}
+
+std::optional<std::filesystem::path> configured_tmpdir() {
   return directory_named_by(kTempDirSetting);
 }
 

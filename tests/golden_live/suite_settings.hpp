@@ -23,7 +23,8 @@ inline constexpr runner::SettingSpec kLarkBinarySetting{
 inline constexpr runner::SettingSpec kTempDirSetting{
     .name = "TMPDIR",
     .meaning = "without TEST_TMPDIR: the directory sandbox homes are made in; a relative path is taken from the "
-               "working directory",
+               "working directory. Not read on Windows, where the system's temporary directory (GetTempPath: "
+               "TMP, TEMP, USERPROFILE) is used",
     .when_bad = "unset or empty: /tmp"};
 inline constexpr runner::SettingSpec kDriverTempDirSetting{
     .name = "TEST_TMPDIR",
@@ -73,9 +74,11 @@ inline constexpr runner::SettingSpec kCiSetting{
 /// The tool path LARK_BINARY gives, if it gives one.
 std::optional<std::string> configured_tool_path();
 
-/// The directory TEST_TMPDIR names, else the one TMPDIR names, if either
-/// names one.
-std::optional<std::filesystem::path> configured_temp_dir();
+/// The directory TEST_TMPDIR names, if it names one.
+std::optional<std::filesystem::path> configured_driver_temp_dir();
+
+/// The directory TMPDIR names, if it names one (read on POSIX only).
+std::optional<std::filesystem::path> configured_tmpdir();
 
 /// The directory GOLDEN_LIVE_ROOT names, if it names one.
 std::optional<std::filesystem::path> configured_golden_root();

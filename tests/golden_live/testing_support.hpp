@@ -1,56 +1,54 @@
 #pragma once
 /// Helpers for the suite's own tests: a scoped temporary directory, a scoped
-/// environment variable, and fake tools written as shell scripts.
-
-#include <signal.h>    // kill
-#include <stdlib.h>    // mkdtemp, setenv, unsetenv
-#include <sys/stat.h>  // chmod
+/// environment variable, fake tools written as shell scripts, and the
+/// programs the build puts beside the tests. (The POSIX process checks are in
+/// testing/process_checks.hpp.)
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "runner/check.hpp"
 #include "test_support/scoped_temp_dir.hpp"
+#include "tests/golden_live/executable_path.hpp"
 #include "tests/golden_live/fixture_files.hpp"
+#include "tests/golden_live/testing/test_environment.hpp"
+#include "text/path_text.hpp"
 
 namespace golden_live::test_support {
 
 /// The one scoped temporary directory of every test.
 using ::test_support::ScopedTempDir;
 
+/// The setting a test points sandbox homes into a directory of its own
+/// with: TMPDIR, which names the system's temporary directory on POSIX;
+/// Windows finds its own (GetTempPath), so there the test driver's
+/// TEST_TMPDIR, which the suite reads first on every platform.
+#ifdef _WIN32
+inline constexpr const char* kSandboxBaseSetting = "TEST_TMPDIR";
+#else
+inline constexpr const char* kSandboxBaseSetting = "TMPDIR";
+#endif
+
 /// Sets (or unsets, with no value) one environment variable of the test
 /// process, and puts the old value back at scope exit. Tests run on one
 /// thread, so changing the environment is safe here; the suite never does.
 class ScopedEnv {
  public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    apply(value);
+  ScopedEnv(const char* name, const std::optional<std::string>& value)
+      : name_(name), old_(test_environment(name)) {
+    set_test_environment(name_, value);
   }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
-  ~ScopedEnv() { apply(old_); }
+  ~ScopedEnv() { set_test_environment(name_, old_); }
 
  private:
-  void apply(const std::optional<std::string>& value) {
-    if (value) {
-      ::setenv(name_, value->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
   const char* name_;
   std::optional<std::string> old_;
 };
@@ -59,53 +57,37 @@ class ScopedEnv {
 /// its path.
 inline std::filesystem::path write_script(const std::filesystem::path& directory,
                                           std::string_view name, std::string_view body) {
-  const std::filesystem::path path = directory / name;
-  if (write_bytes(path, "#!/bin/sh\n" + std::string(body) + "\n") ||
-      ::chmod(path.c_str(), 0755) != 0) {
-    throw std::runtime_error("cannot write script " + path.native());
+  const std::filesystem::path path = directory / text::path_from_text(name);
+  std::error_code error = write_bytes(path, "#!/bin/sh\n" + std::string(body) + "\n");
+  if (!error) {
+    using std::filesystem::perms;
+    std::filesystem::permissions(path,
+                                 perms::owner_all | perms::group_read | perms::group_exec |
+                                     perms::others_read | perms::others_exec,
+                                 error);
   }
+  if (error) throw std::runtime_error("cannot write script " + text::path_text(path));
   return path;
+}
+
+/// A program the build puts beside the tests, named as the build fixed it:
+/// an absolute path, or in a cross build (which cannot know where the tests
+/// will run) a name beside the running test executable.
+inline std::filesystem::path built_program(std::string_view built) {
+  const std::filesystem::path fixed = text::path_from_text(built);
+  if (fixed.is_absolute()) return fixed;
+  const std::optional<std::filesystem::path> self = running_executable();
+  return self ? self->parent_path() / fixed : fixed;
 }
 
 /// Every entry directly in `directory`, by name.
 inline std::vector<std::string> entries_of(const std::filesystem::path& directory) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().native());
+    names.push_back(text::path_text(entry.path().filename()));
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-/// The process ids written, separated by white space, into `file`.
-inline std::vector<pid_t> pids_in(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::vector<pid_t> pids;
-  for (pid_t pid = 0; in >> pid;) pids.push_back(pid);
-  return pids;
-}
-
-/// True when process `pid` is gone, a zombie left for init to reap, or no
-/// longer the process whose environment holds `marker` ("NAME=value"),
-/// within five seconds. The marker tells a reused process id from ours.
-inline bool process_gone(pid_t pid, const std::string& marker) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  const std::string proc = "/proc/" + std::to_string(pid);
-  do {
-    if (::kill(pid, 0) != 0) return true;
-    std::ifstream stat(proc + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const auto state_at = line.rfind(") ");
-    if (state_at != std::string::npos && line.compare(state_at + 2, 1, "Z") == 0) return true;
-    std::ifstream environ_file(proc + "/environ");
-    bool ours = false;
-    for (std::string entry; std::getline(environ_file, entry, '\0');)
-      ours = ours || entry == marker;
-    if (!ours) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } while (std::chrono::steady_clock::now() < give_up);
-  return false;
 }
 
 // The message of the check that `call` fails, or "(no failure)".

@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "tests/golden_live/suite_location.hpp"
+#include "text/path_text.hpp"
 
 namespace golden_live {
 
 std::string tool_path() {
   // Read at every call: nothing in the suite sets the environment, so case
   // threads may read it at once.
-  return locate_tool().path.native();
+  return text::path_text(locate_tool().path);
 }
 
 ToolCommand& ToolCommand::arg(std::string_view argument) {
@@ -36,9 +37,9 @@ ToolCommand& ToolCommand::current_dir(std::filesystem::path directory) {
 ToolCommand live_command(const std::filesystem::path& home) {
   ToolCommand command(tool_path());
   command.arg("live")
-      .env("HOME", home.native())
-      .env("USERPROFILE", home.native())
-      .env("QZT_HOME", (home / ".qzt").native());
+      .env("HOME", text::path_text(home))
+      .env("USERPROFILE", text::path_text(home))
+      .env("QZT_HOME", text::path_text(home / ".qzt"));
   return command;
 }
 

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "runner/settings.hpp"
-#include "tests/golden_live/build_config.hpp"
+#include "tests/golden_live/suite_location.hpp"
+#include "text/path_text.hpp"
 
 namespace golden_live {
 namespace {
 
 TEST(ToolPath, TakesLarkBinaryWhenItIsUtf8EvenEmptyElseTheBuiltInDefault) {
-  const std::string fallback(build_config::kDefaultToolPath);
+  const std::string fallback = text::path_text(built_in_tool());
   const struct {
     std::optional<std::string> lark_binary;
     std::string expected;
@@ -29,10 +30,15 @@ TEST(ToolPath, TakesLarkBinaryWhenItIsUtf8EvenEmptyElseTheBuiltInDefault) {
 }
 
 TEST(ToolPath, TheDefaultIsAnAbsolutePathToTheToolNamedLark) {
-  const std::filesystem::path fallback(build_config::kDefaultToolPath);
-  EXPECT_TRUE(fallback.is_absolute());
-  EXPECT_EQ(fallback.filename(), "lark");
+  const std::filesystem::path fallback = built_in_tool();
+  EXPECT_TRUE(fallback.is_absolute()) << fallback;
+  EXPECT_EQ(fallback.stem(), "lark");
+  EXPECT_EQ(fallback.filename(), text::path_from_text("lark" + fallback.extension().string()));
+  EXPECT_TRUE(fallback.extension().empty() || fallback.extension() == ".exe") << fallback;
 }
+
+// QZT_HOME is the home joined with ".qzt" by the platform's separator.
+constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
 
 TEST(LiveCommand, RunsTheToolWithLiveAndTheSandboxEnvironment) {
   const runner::ScopedProcessSettings lark_binary(
@@ -43,7 +49,7 @@ TEST(LiveCommand, RunsTheToolWithLiveAndTheSandboxEnvironment) {
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"HOME", "/tmp/.tmpAbC123"},
       {"USERPROFILE", "/tmp/.tmpAbC123"},
-      {"QZT_HOME", "/tmp/.tmpAbC123/.qzt"},
+      {"QZT_HOME", "/tmp/.tmpAbC123" + std::string(1, kSeparator) + ".qzt"},
   };
   EXPECT_EQ(command.env_additions(), expected);
   EXPECT_FALSE(command.working_dir());

@@ -11,6 +11,7 @@
 
 #include "runner/cancellation.hpp"
 #include "test_support/row_name.hpp"
+#include "tests/golden_live/testing/process_checks.hpp"
 #include "tests/golden_live/testing_support.hpp"
 #include "tests/golden_live/tool_run.hpp"
 

@@ -10,11 +10,15 @@ namespace golden_live {
 ///
 /// A directory inside the tree that its owner may not write into, read or
 /// enter (the tool made it read-only) gets the owner's read, write and search
-/// permission back before its entries are removed. Symbolic links are removed
-/// as links: the walk never follows one, so nothing outside the tree is read,
+/// permission back before its entries are removed; on Windows the read-only
+/// attribute of each file and directory is cleared first. Symbolic links
+/// (and on Windows junctions and every other reparse point) are removed as
+/// links: the walk never follows one, so nothing outside the tree is read,
 /// changed or removed, even when a link is put in place of a directory while
 /// the walk runs. The walk keeps its own stack, so a deep tree costs heap,
-/// not the calling thread's stack; it holds one open descriptor per level.
+/// not the calling thread's stack; it holds one open descriptor (handle) per
+/// level. The system calls are in tree_removal_posix.cpp and
+/// tree_removal_win32.cpp.
 void remove_tree(const std::filesystem::path& path) noexcept;
 
 }  // namespace golden_live

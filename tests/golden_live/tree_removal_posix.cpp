@@ -1,5 +1,3 @@
-#include "tests/golden_live/tree_removal.hpp"
-
 #include <dirent.h>    // fdopendir, readdir
 #include <fcntl.h>     // openat, O_NOFOLLOW
 #include <sys/stat.h>  // fstat, fchmod, fchmodat
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "child_process/unique_fd.hpp"
+#include "tests/golden_live/tree_removal.hpp"
 
 namespace golden_live {
 namespace {

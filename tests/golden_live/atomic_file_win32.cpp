@@ -1,0 +1,86 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "tests/golden_live/atomic_file.hpp"
+#include "tests/golden_live/unique_handle_win32.hpp"
+
+namespace golden_live {
+namespace {
+
+// The temporary file: its handle, closed first, then the file removed unless
+// it was renamed into place.
+class TempFile {
+ public:
+  TempFile() = default;
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() {
+    handle_.reset();
+    if (!path_.empty()) ::DeleteFileW(path_.c_str());
+  }
+
+  // Creates a new file beside `path`, never opening one that exists.
+  bool create(const std::filesystem::path& path) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::filesystem::path candidate = temporary_path_for(path);
+      handle_ = UniqueHandle(::CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (handle_.valid()) {
+        path_ = candidate;
+        return true;
+      }
+      if (::GetLastError() != ERROR_FILE_EXISTS) return false;
+    }
+    return false;
+  }
+  HANDLE handle() const { return handle_.get(); }
+  bool close() { return handle_.close(); }
+  const std::filesystem::path& path() const { return path_; }
+  void keep() { path_.clear(); }
+
+ private:
+  UniqueHandle handle_;
+  std::filesystem::path path_;
+};
+
+std::error_code write_all(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk =
+        static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));
+    DWORD written = 0;
+    if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr)) return last_windows_error();
+    bytes.remove_prefix(written);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::error_code replace_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+  TempFile temp;
+  if (!temp.create(path)) return last_windows_error();
+  if (std::error_code error = write_all(temp.handle(), bytes)) return error;
+  if (!::FlushFileBuffers(temp.handle())) return last_windows_error();
+  // A failed close may be the first report of a failed write.
+  if (!temp.close()) return last_windows_error();
+  // Replaces a link at `path` by the file; the link's target is left alone.
+  if (!::MoveFileExW(temp.path().c_str(), path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return last_windows_error();
+  }
+  temp.keep();
+  return {};
+}
+
+bool remove_regular_file(const std::filesystem::path& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (attributes &
+      (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE))
+    return false;
+  return ::DeleteFileW(path.c_str()) != 0;
+}
+
+}  // namespace golden_live

@@ -1,0 +1,11 @@
+#include <windows.h>
+
+#include "tests/golden_live/process_id.hpp"
+
+namespace golden_live {
+
+long current_process_id() {
+  return static_cast<long>(::GetCurrentProcessId());
+}
+
+}  // namespace golden_live

@@ -1,0 +1,32 @@
+#pragma once
+/// What a sandbox home needs of the operating system: the system's
+/// temporary directory, one new directory made there, and a random seed for
+/// its name. The system calls are in sandbox_system_posix.cpp and
+/// sandbox_system_win32.cpp.
+
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+namespace golden_live {
+
+/// The system's temporary directory, as the system gives it (it may be
+/// relative): on POSIX the directory TMPDIR names, else /tmp; on Windows
+/// GetTempPath2W (GetTempPathW where that is missing), which reads TMP, TEMP
+/// and USERPROFILE.
+std::filesystem::path system_temp_dir();
+
+/// Creates `path` as one new directory, its parent not created; on POSIX
+/// only its owner may enter it (mode 0700), on Windows it takes the access
+/// of the temporary directory, which is the user's own. The system's error
+/// when it cannot be made; `name_taken` says whether that was because
+/// something already has the name.
+std::error_code create_new_directory(const std::filesystem::path& path, bool& name_taken);
+
+/// The error a name that stays taken is reported with.
+std::error_code name_taken_error();
+
+/// Fills `seed` from the system's random source; false when it failed.
+bool system_random_seed(std::uint64_t& seed);
+
+}  // namespace golden_live

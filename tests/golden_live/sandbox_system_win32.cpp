@@ -1,0 +1,59 @@
+#include <windows.h>
+// After windows.h, which it needs.
+#include <bcrypt.h>  // BCryptGenRandom
+
+#include <string>
+
+#include "tests/golden_live/sandbox_system.hpp"
+#include "tests/golden_live/unique_handle_win32.hpp"
+
+namespace golden_live {
+namespace {
+
+using GetTempPathFunction = DWORD(WINAPI*)(DWORD, LPWSTR);
+
+// GetTempPath2W (Windows 11, Server 2022) gives a process running as SYSTEM
+// a directory of its own; older systems have only GetTempPathW.
+GetTempPathFunction temp_path_function() {
+  if (const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll")) {
+    if (const FARPROC found = ::GetProcAddress(kernel, "GetTempPath2W"))
+      return reinterpret_cast<GetTempPathFunction>(reinterpret_cast<void*>(found));
+  }
+  return &::GetTempPathW;
+}
+
+}  // namespace
+
+std::filesystem::path system_temp_dir() {
+  const GetTempPathFunction get_temp_path = temp_path_function();
+  std::wstring buffer(MAX_PATH + 1, L'\0');
+  for (;;) {
+    const DWORD length = get_temp_path(static_cast<DWORD>(buffer.size()), buffer.data());
+    // No directory at all: the case fails creating its sandbox under "".
+    if (length == 0) return {};
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return std::filesystem::path(buffer);
+    }
+    buffer.resize(length + 1);
+  }
+}
+
+std::error_code create_new_directory(const std::filesystem::path& path, bool& name_taken) {
+  name_taken = false;
+  if (::CreateDirectoryW(path.c_str(), nullptr)) return {};
+  const std::error_code error = last_windows_error();
+  name_taken = error.value() == ERROR_ALREADY_EXISTS || error.value() == ERROR_FILE_EXISTS;
+  return error;
+}
+
+std::error_code name_taken_error() {
+  return {ERROR_ALREADY_EXISTS, std::system_category()};
+}
+
+bool system_random_seed(std::uint64_t& seed) {
+  return BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&seed), sizeof seed,
+                                          BCRYPT_USE_SYSTEM_PREFERRED_RNG));
+}
+
+}  // namespace golden_live

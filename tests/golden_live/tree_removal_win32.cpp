@@ -1,0 +1,137 @@
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/golden_live/tree_removal.hpp"
+#include "tests/golden_live/unique_handle_win32.hpp"
+
+namespace golden_live {
+namespace {
+
+// What removing an entry needs: deleting it and changing its attributes.
+constexpr DWORD kRemoveAccess = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
+
+// A long path (a deep tree) in the form that lifts the MAX_PATH limit.
+std::wstring extended_length(const std::filesystem::path& path) {
+  std::wstring text = path.lexically_normal().make_preferred().native();
+  if (text.starts_with(LR"(\\?\)") || !path.is_absolute()) return text;
+  if (text.starts_with(LR"(\\)")) return LR"(\\?\UNC\)" + text.substr(2);
+  return LR"(\\?\)" + text;
+}
+
+// Opens what stands at `path` itself: a link, a junction or any other
+// reparse point is opened as itself, never followed; a directory opens too.
+UniqueHandle open_entry(const std::wstring& path, DWORD share) {
+  return UniqueHandle(::CreateFileW(path.c_str(), kRemoveAccess, share, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                    nullptr));
+}
+
+DWORD attributes_of(HANDLE entry) {
+  FILE_BASIC_INFO info{};
+  if (!::GetFileInformationByHandleEx(entry, FileBasicInfo, &info, sizeof info))
+    return INVALID_FILE_ATTRIBUTES;
+  return info.FileAttributes;
+}
+
+bool is_plain_directory(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// A read-only file cannot be deleted, nor a read-only directory on some
+// file systems; the flag goes first.
+void clear_read_only(HANDLE entry) {
+  FILE_BASIC_INFO info{};
+  if (!::GetFileInformationByHandleEx(entry, FileBasicInfo, &info, sizeof info)) return;
+  if (!(info.FileAttributes & FILE_ATTRIBUTE_READONLY)) return;
+  info.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  if (info.FileAttributes == 0) info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  ::SetFileInformationByHandle(entry, FileBasicInfo, &info, sizeof info);
+}
+
+// Removes the entry `entry` holds open (a file, a link, an empty directory)
+// once the handle is closed; fails harmlessly for a directory not yet empty.
+void remove_opened(HANDLE entry) {
+  clear_read_only(entry);
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  ::SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+void remove_entry(const std::wstring& path) {
+  const UniqueHandle entry =
+      open_entry(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  if (entry.valid()) remove_opened(entry.get());
+}
+
+// One directory of the walk, held open without sharing deletion so that it
+// cannot be renamed or replaced (by a link, say) while its entries go; the
+// directories below it that are still to be removed.
+struct Level {
+  std::wstring path;
+  UniqueHandle pin;
+  std::vector<std::wstring> subdirectories;
+};
+
+// Removes every entry of `level` that is not a directory (links among them,
+// as links) and notes the directories to descend into.
+void clear_files(Level& level) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileExW((level.path + L"\\*").c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (is_plain_directory(found.dwFileAttributes)) {
+      level.subdirectories.push_back(level.path + L"\\" + name);
+    } else {
+      remove_entry(level.path + L"\\" + name);
+    }
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
+
+// Opens `path` as a level of the walk, or removes it at once when it is not
+// a plain directory (a link put in a directory's place is removed as a link).
+bool push_level(std::vector<Level>& walk, std::wstring path) {
+  UniqueHandle pin = open_entry(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  if (!pin.valid()) return false;
+  if (!is_plain_directory(attributes_of(pin.get()))) {
+    remove_opened(pin.get());
+    return false;
+  }
+  clear_read_only(pin.get());
+  walk.push_back(Level{std::move(path), std::move(pin), {}});
+  clear_files(walk.back());
+  return true;
+}
+
+}  // namespace
+
+void remove_tree(const std::filesystem::path& path) noexcept {
+  try {
+    std::vector<Level> walk;
+    push_level(walk, extended_length(path));
+    while (!walk.empty()) {
+      Level& current = walk.back();
+      if (!current.subdirectories.empty()) {
+        std::wstring next = std::move(current.subdirectories.back());
+        current.subdirectories.pop_back();
+        push_level(walk, std::move(next));  // may invalidate `current`
+        continue;
+      }
+      // Done with this directory: it goes when its handle is closed, which
+      // fails harmlessly when something was left in it.
+      remove_opened(current.pin.get());
+      walk.pop_back();
+    }
+  } catch (...) {
+    // Out of memory for the walk: what is left stays; a release never fails.
+  }
+}
+
+}  // namespace golden_live
