@@ -1,10 +1,10 @@
 #include "tests/golden_live/live_run.hpp"
 
-#include <cerrno>
 #include <iostream>
 #include <string>
 #include <variant>
 
+#include "child_process/child.hpp"  // timed_out_error
 #include "tests/golden_live/golden_store.hpp"
 #include "tests/golden_live/golden_update.hpp"
 #include "tests/golden_live/suite_location.hpp"
@@ -28,7 +28,7 @@ RunResult run_live(const SandboxHome& home, const LiveInvocation& invocation,
   std::error_code error;
   RunResult result = run_captured(command, limits, error);
   if (error) {
-    const bool timed_out = time_limit && error.value() == ETIMEDOUT;
+    const bool timed_out = time_limit && error == child_process::timed_out_error();
     runner::fail_with_error(
         invocation.start_failure,
         timed_out ? timed_out_description(*time_limit) : runner::debug_description(error), where);

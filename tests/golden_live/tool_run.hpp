@@ -40,9 +40,10 @@ struct RunLimits {
 /// is the suite's with the command's additions laid over it.
 ///
 /// Sets `error` (system category) when the tool cannot be started or waiting
-/// for it fails, ETIMEDOUT when `limits.time_limit` passed first, ECANCELED
-/// when `limits.cancellation` was cancelled first. A stream that cannot be
-/// read comes back empty.
+/// for it fails, `child_process::timed_out_error()` when `limits.time_limit`
+/// passed first, `child_process::cancelled_error()` when
+/// `limits.cancellation` was cancelled first. A stream that cannot be read
+/// comes back empty.
 RunResult run_captured(const ToolCommand& command, const RunLimits& limits, std::error_code& error);
 
 /// The same with the default limits: no time limit, ended when the run is
