@@ -21,7 +21,7 @@ RunResult run_captured(const ToolCommand& command, const RunLimits& limits,
   };
   const child_process::CaptureLimits capture_limits{
       .time_limit = limits.time_limit,
-      .cancel_fd = limits.cancellation ? limits.cancellation->fd() : -1,
+      .cancel_fd = limits.cancellation ? limits.cancellation->fd() : child_process::kNoHandle,
   };
   child_process::Captured captured = child_process::capture(spec, capture_limits, error);
   if (error) return {};
