@@ -1,39 +1,42 @@
 #include "runner/cancellation.hpp"
 
-#include <fcntl.h>   // O_CLOEXEC, O_NONBLOCK
-#include <unistd.h>  // pipe2, write, close
+#include <cstdio>
+#include <string>
 
-#include <cerrno>
-#include <system_error>
+#include "runner/check.hpp"  // os_error_text
 
 namespace runner {
 
-Cancellation::Cancellation() {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-    throw std::system_error(errno, std::system_category(), "cancellation pipe");
-  }
-  read_fd_ = fds[0];
-  write_fd_ = fds[1];
+Cancellation::Cancellation(std::error_code& error) noexcept {
+  open_handles(error);
+}
+
+Cancellation::Cancellation() noexcept {
+  std::error_code unused;
+  open_handles(unused);
 }
 
 Cancellation::~Cancellation() {
-  ::close(read_fd_);
-  ::close(write_fd_);
+  close_handles();
 }
 
 void Cancellation::cancel() noexcept {
   if (cancelled_.exchange(true)) return;
-  // The byte is never read: the read end stays readable for every poller.
-  const char byte = 1;
-  const int saved_errno = errno;  // a signal handler must leave errno as it found it
-  while (::write(write_fd_, &byte, 1) < 0 && errno == EINTR) {
-  }
-  errno = saved_errno;
+  wake();
 }
 
 Cancellation& run_cancellation() {
-  static Cancellation* const cancellation = new Cancellation;  // outlives detached case threads
+  static Cancellation* const cancellation = [] {
+    std::error_code error;
+    auto* made = new Cancellation(error);  // outlives detached case threads
+    if (error) {
+      const std::string line =
+          "warning: an interrupted run cannot wake the cases' waits: " + os_error_text(error) +
+          "\n";
+      std::fwrite(line.data(), 1, line.size(), stderr);
+    }
+    return made;
+  }();
   return *cancellation;
 }
 

@@ -1,6 +1,5 @@
 #include "runner/runner_main.hpp"
 
-#include <csignal>  // std::signal
 #include <cstdio>
 #include <cstdlib>  // std::exit, std::_Exit
 #include <optional>
@@ -18,6 +17,7 @@
 #include "runner/exec/fatal_hook.hpp"
 #include "runner/exec/file_error.hpp"
 #include "runner/exec/interruption.hpp"
+#include "runner/exec/process_streams.hpp"
 #include "runner/exec/result_log.hpp"
 #include "runner/exec/run_loop.hpp"
 #include "runner/report/report.hpp"
@@ -65,11 +65,11 @@ void run_end_hooks() {
   stop_with("error: " + std::string(error.what()), threads_may_run);
 }
 
-// Which cases the signal cut short: a driver's time-out says only that the
-// run ended, not which case hung.
-void name_cases_still_running(int signal, const std::vector<std::string>& names) {
+// Which cases the interruption cut short: a driver's time-out says only
+// that the run ended, not which case hung.
+void name_cases_still_running(int interruption, const std::vector<std::string>& names) {
   if (names.empty()) return;
-  std::string text = std::string(signal_name(signal)) + " interrupted the run while " +
+  std::string text = std::string(interruption_name(interruption)) + " interrupted the run while " +
                      (names.size() == 1 ? "this case was" : "these cases were") + " running:\n";
   for (const std::string& name : names) text += "    " + name + "\n";
   std::fwrite(text.data(), 1, text.size(), real_stderr());
@@ -111,8 +111,7 @@ std::optional<ParsedRun> parse(const std::vector<std::string>& arguments,
   }
   // A report pipe closed by its reader is a write error like any other:
   // the run then ends its cases cleanly and stops with the I/O error.
-  // (Children get every signal back at its default.)
-  std::signal(SIGPIPE, SIG_IGN);
+  treat_closed_pipes_as_write_errors();
   auto read = read_test_protocol(process_settings());
   if (const auto* setting = std::get_if<SettingError>(&read)) stop_with(setting->message, false);
   TestProtocol& protocol = std::get<TestProtocol>(read);
@@ -130,8 +129,8 @@ std::optional<ParsedRun> parse(const std::vector<std::string>& arguments,
 
 // One run of the selected cases: the driver's protocol files around the
 // console run, with the fatal hook and the interruption handlers in place.
-// Stops the process on a stop or an I/O error, and ends it the way a signal
-// asked when one interrupted the run.
+// Stops the process on a stop or an I/O error, and ends it the way an
+// interruption asked when one interrupted the run.
 RunStatus run_session(const ParsedRun& run, std::span<const CaseDescriptor> registry) {
   const RunOptions& options = run.options;
   ProtocolFiles protocol_files(run.protocol);
@@ -169,13 +168,13 @@ RunStatus run_session(const ParsedRun& run, std::span<const CaseDescriptor> regi
   }
   if (status.interrupted) {
     // What the report wrote so far reaches its reader; then the process
-    // ends the way the signal asked.
+    // ends the way the interruption asked.
     std::fflush(real_stdout());
-    const int signal = InterruptionHandlers::received();
-    if (signal != 0) name_cases_still_running(signal, status.still_running);
+    const int interruption = InterruptionHandlers::received();
+    if (interruption != 0) name_cases_still_running(interruption, status.still_running);
     std::fflush(real_stderr());
     run_end_hooks();
-    if (signal != 0) end_by_signal(signal);
+    if (interruption != 0) end_as_interrupted(interruption);
     exit_failed(true);
   }
   handlers.reset();
@@ -194,6 +193,7 @@ void exit_as(const RunStatus& status) {
 
 void runner_main(const std::vector<std::string>& arguments,
                  std::span<const CaseDescriptor> registry) {
+  write_standard_streams_as_bytes();
   const std::optional<ParsedRun> run = parse(arguments, registry);
   if (run && run->options.list_mode) {
     list(run->options, registry);

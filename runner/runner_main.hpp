@@ -13,15 +13,16 @@ namespace runner {
 
 /// The runner's whole job. Returns only when the process should exit with
 /// status 0; otherwise ends the process with status 101 itself, or, when
-/// SIGINT, SIGTERM or SIGHUP interrupted the run (runner/exec/interruption.hpp),
-/// by that signal once the running cases have ended.
+/// SIGINT, SIGTERM or SIGHUP (on Windows Ctrl-C, Ctrl-Break or the console
+/// closing) interrupted the run (runner/exec/interruption.hpp), the way that
+/// interruption would have once the running cases have ended.
 void runner_main(const std::vector<std::string>& arguments,
                  std::span<const CaseDescriptor> registry);
 
 /// Registers `hook` to run once, on the runner's thread, when `runner_main`
 /// is done, whichever way it ends: returning, exiting with status 101
 /// (failed cases, a stop, an I/O error; also with case threads left
-/// running), or ending the process by the signal that interrupted the run.
+/// running), or ending the process the way the interruption of the run asked.
 /// It runs after the report was flushed. For what must not outlive the run,
 /// such as processes the cases left behind. Register before `runner_main`.
 void at_runner_end(void (*hook)());

@@ -10,6 +10,8 @@ add_executable(runner_tests
   case_test.cpp
   check_test.cpp
   bench_test.cpp
+  cancellation_test.cpp
+  cancellation_test_${runner_platform}.cpp
   cli/help_test.cpp
   cli/options_test.cpp
   cli/parallelism_test.cpp
@@ -21,6 +23,7 @@ add_executable(runner_tests
   exec/result_channel_test.cpp
   exec/slow_case_warnings_test.cpp
   exec/case_thread_test.cpp
+  exec/thread_facts_test_${runner_platform}.cpp
   exec/interruption_test.cpp
   exec/case_call_test.cpp
   exec/capture_test.cpp

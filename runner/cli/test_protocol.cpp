@@ -1,15 +1,12 @@
 #include "runner/cli/test_protocol.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <system_error>
 
 #include "runner/cli/selection.hpp"
 #include "runner/exec/file_error.hpp"
+#include "runner/exec/output_files.hpp"
 
 namespace runner {
 namespace {
@@ -78,20 +75,12 @@ std::variant<std::optional<std::string>, SettingError> read_path(const Settings&
   return std::optional<std::string>(std::move(setting.value));
 }
 
-[[noreturn]] void throw_errno(std::string_view action, const SettingSpec& setting,
-                              const std::string& path) {
-  throw FileError(std::error_code(errno, std::generic_category()), action, setting.name, path);
-}
-
 // Creates `path` when it is missing and leaves its content as it is: an
 // empty file, so a driver never finds it half made.
 void touch(const std::string& path, const SettingSpec& setting) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw_errno("create", setting, path);
-  ::close(fd);
+  if (const std::error_code error = touch_file(path)) {
+    throw FileError(error, "create", setting.name, path);
+  }
 }
 
 }  // namespace
@@ -145,8 +134,9 @@ void ProtocolFiles::begin() {
 
 void ProtocolFiles::end_normally() {
   if (!protocol_.premature_exit_file) return;
-  if (::unlink(protocol_.premature_exit_file->c_str()) != 0 && errno != ENOENT) {
-    throw_errno("remove", kPrematureExitFileSetting, *protocol_.premature_exit_file);
+  if (const std::error_code error = remove_file(*protocol_.premature_exit_file)) {
+    throw FileError(error, "remove", kPrematureExitFileSetting.name,
+                    *protocol_.premature_exit_file);
   }
 }
 

@@ -8,6 +8,8 @@
 #include <streambuf>
 #include <utility>  // std::exchange
 
+#include "runner/exec/c_stream_capture.hpp"
+
 namespace runner {
 namespace {
 
@@ -50,32 +52,6 @@ class DispatchBuf : public std::streambuf {
   std::streambuf* real_;
 };
 
-// fopencookie write function; the cookie names the real stream's slot.
-ssize_t cookie_write(void* cookie, const char* data, std::size_t size) {
-  if (CaptureBuffer* buffer = t_capture) {
-    buffer->append(std::string_view(data, size));
-    return static_cast<ssize_t>(size);
-  }
-  std::FILE* real = static_cast<std::atomic<std::FILE*>*>(cookie)->load();
-  const std::size_t written = std::fwrite(data, 1, size, real);
-  if (written == 0 && size != 0) return -1;
-  return static_cast<ssize_t>(written);
-}
-
-std::FILE* open_dispatch_file(std::atomic<std::FILE*>& slot) {
-  cookie_io_functions_t functions{};
-  functions.write = cookie_write;
-  std::FILE* file = fopencookie(&slot, "w", functions);
-  if (file == nullptr) {
-    std::fputs("runner: cannot create the capture stream\n", stderr);
-    std::abort();
-  }
-  // Unbuffered: each printf reaches the dispatch at once, in order with the
-  // iostream writes of the same thread.
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  return file;
-}
-
 // What an installation put in place and what it replaced, to put back on
 // removal.
 struct Installed {
@@ -102,6 +78,20 @@ struct Installed {
 std::unique_ptr<Installed> g_installation;
 
 }  // namespace
+
+namespace detail {
+
+long long dispatch_write(const std::atomic<std::FILE*>& real, const char* data, std::size_t size) {
+  if (CaptureBuffer* buffer = t_capture) {
+    buffer->append(std::string_view(data, size));
+    return static_cast<long long>(size);
+  }
+  const std::size_t written = std::fwrite(data, 1, size, real.load());
+  if (written == 0 && size != 0) return -1;
+  return static_cast<long long>(written);
+}
+
+}  // namespace detail
 
 std::FILE* real_stdout() {
   std::FILE* saved = g_saved_stdout.load();
@@ -205,18 +195,12 @@ CaptureInstallation::CaptureInstallation() {
   std::cout.rdbuf(&g_installation->cout_dispatch);
   std::cerr.rdbuf(&g_installation->cerr_dispatch);
   std::clog.rdbuf(&g_installation->clog_dispatch);
-  stdout = open_dispatch_file(g_saved_stdout);
-  stderr = open_dispatch_file(g_saved_stderr);
+  detail::dispatch_c_streams(g_saved_stdout, g_saved_stderr);
 }
 
 CaptureInstallation::~CaptureInstallation() {
   if (keep_) return;
-  std::FILE* dispatch_out = stdout;
-  std::FILE* dispatch_err = stderr;
-  stdout = g_installation->stdout_real;
-  stderr = g_installation->stderr_real;
-  std::fclose(dispatch_out);
-  std::fclose(dispatch_err);
+  detail::restore_c_streams(g_installation->stdout_real, g_installation->stderr_real);
   std::cout.rdbuf(g_installation->cout_real);
   std::cerr.rdbuf(g_installation->cerr_real);
   std::clog.rdbuf(g_installation->clog_real);

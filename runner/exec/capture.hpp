@@ -19,7 +19,8 @@
 /// the C streams `stdout` and `stderr` dispatch every write: a thread with a
 /// `ThreadCapture` writes into its own `CaptureBuffer`, every other thread
 /// writes to the real streams. Writes made straight to file descriptors 1 and 2
-/// bypass all of this.
+/// bypass all of this, and so, on Windows, do the C streams
+/// (c_stream_capture.hpp).
 
 #include <cstdio>  // std::FILE
 #include <memory>

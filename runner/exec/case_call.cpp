@@ -1,6 +1,6 @@
 #include "runner/exec/case_call.hpp"
 
-#include <cxxabi.h>  // abi::__cxa_current_exception_type, abi::__forced_unwind
+#include <cxxabi.h>  // abi::__cxa_current_exception_type
 
 #include <chrono>
 #include <cstdlib>  // std::free
@@ -11,6 +11,7 @@
 #include "runner/check.hpp"
 #include "runner/exec/capture.hpp"
 #include "runner/exec/failure_text.hpp"
+#include "runner/exec/forced_unwind.hpp"
 
 namespace runner {
 namespace {
@@ -58,7 +59,7 @@ CallEnd call_guarded(Entry&& entry) {
     return CallEnd::failure(outcome.message);
   } catch (CheckFailure& failure) {
     return CallEnd::failure(failure.shared_message());
-  } catch (abi::__forced_unwind&) {
+  } catch (ForcedUnwind&) {
     throw;  // thread cancellation must go on unwinding
   } catch (const std::exception& error) {
     report_uncaught_failure(error.what());

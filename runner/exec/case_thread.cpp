@@ -1,112 +1,27 @@
 #include "runner/exec/case_thread.hpp"
 
-#include <cxxabi.h>    // abi::__forced_unwind
-#include <limits.h>    // PTHREAD_STACK_MIN
-#include <sys/mman.h>  // mmap
-#include <unistd.h>    // sysconf
-
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
-#include <cstdlib>  // std::abort
-#include <cstring>  // std::strerror
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <string>
 #include <utility>  // std::exchange
-#include <vector>
+
+#include "runner/exec/forced_unwind.hpp"
 
 namespace runner {
 namespace {
 
 constexpr std::size_t kDefaultStack = 2 * 1024 * 1024;
-constexpr std::size_t kOsNameBytes = 15;
 
-// What the new thread needs; owned by the thread once it runs.
-struct ThreadStart {
-  std::string os_name;
-  std::function<void()> body;
-};
-
-// A distinct address that marks an abnormal end in the thread's exit value.
-char g_abnormal_marker;
-
-void* thread_main(void* raw) {
-  std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(raw));
-  pthread_setname_np(pthread_self(), start->os_name.c_str());
+// The new thread's work; owned by the thread once it runs.
+bool run_body(void* raw) {
+  std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(raw));
   try {
-    start->body();
-  } catch (abi::__forced_unwind&) {
+    (*body)();
+  } catch (ForcedUnwind&) {
     throw;  // thread cancellation must go on unwinding
   } catch (...) {
-    return &g_abnormal_marker;
+    return true;
   }
-  return nullptr;
-}
-
-// Case threads one after another would each fault in fresh stack pages (the
-// platform returns a finished thread's stack pages to the system); the
-// runner hands joined threads' stacks to the next case instead.
-class StackPool {
- public:
-  struct Stack {
-    void* base = nullptr;  // lowest usable address, above the guard page
-    std::size_t size = 0;
-  };
-
-  static StackPool& instance() {
-    static StackPool* pool = new StackPool;  // never destroyed: detached threads may outlive main
-    return *pool;
-  }
-
-  std::optional<Stack> acquire(std::size_t size) {
-    {
-      std::lock_guard lock(mutex_);
-      for (std::size_t i = 0; i < free_.size(); ++i) {
-        if (free_[i].size == size) {
-          const Stack stack = free_[i];
-          free_[i] = free_.back();
-          free_.pop_back();
-          return stack;
-        }
-      }
-    }
-    const std::size_t guard = page_size();
-    void* mapping = mmap(nullptr, size + guard, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    if (mapping == MAP_FAILED) return std::nullopt;
-    // Stacks grow down onto the guard; a stack without one would let an
-    // overflow write over other memory unseen, so it is not handed out.
-    if (mprotect(mapping, guard, PROT_NONE) != 0) {
-      munmap(mapping, size + guard);
-      return std::nullopt;
-    }
-    return Stack{static_cast<char*>(mapping) + guard, size};
-  }
-
-  void release(const Stack& stack) {
-    std::lock_guard lock(mutex_);
-    if (free_.size() < kKept) {
-      free_.push_back(stack);
-      return;
-    }
-    const std::size_t guard = page_size();
-    munmap(static_cast<char*>(stack.base) - guard, stack.size + guard);
-  }
-
-  static std::size_t page_size() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
-
- private:
-  static constexpr std::size_t kKept = 16;
-  std::mutex mutex_;
-  std::vector<Stack> free_;
-};
-
-std::size_t usable_stack_size(std::size_t requested) {
-  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  const std::size_t size = std::max<std::size_t>(requested, PTHREAD_STACK_MIN);
-  return (size + page - 1) / page * page;
+  return false;
 }
 
 }  // namespace
@@ -127,69 +42,36 @@ CaseThread CaseThread::spawn(std::string_view name, std::size_t stack_size,
                              std::function<void()> body, std::error_code& error,
                              ThreadCreate create) {
   error.clear();
-  auto start = std::make_unique<ThreadStart>(
-      ThreadStart{std::string(name.substr(0, kOsNameBytes)), std::move(body)});
-  const auto stack = StackPool::instance().acquire(usable_stack_size(stack_size));
-  if (!stack) {
-    error = std::error_code(EAGAIN, std::system_category());
+  auto owned = std::make_unique<std::function<void()>>(std::move(body));
+  OsThreadPtr thread = create({name, stack_size, run_body, owned.get()}, error);
+  if (!thread) {
+    if (!error) error = std::make_error_code(std::errc::resource_unavailable_try_again);
     return {};
   }
-  pthread_attr_t attributes;
-  int rc = pthread_attr_init(&attributes);
-  pthread_t handle{};
-  if (rc == 0) {
-    rc = pthread_attr_setstack(&attributes, stack->base, stack->size);
-    if (rc == 0) rc = create(&handle, &attributes, thread_main, start.get());
-    pthread_attr_destroy(&attributes);
-  }
-  if (rc != 0) {
-    StackPool::instance().release(*stack);
-    error = std::error_code(rc, std::system_category());
-    return {};
-  }
-  start.release();  // the thread owns it now
-  return CaseThread(handle, stack->base, stack->size);
+  owned.release();  // the thread owns it now
+  return CaseThread(std::move(thread));
 }
-
-CaseThread::CaseThread(CaseThread&& other) noexcept
-    : handle_(other.handle_),
-      joinable_(std::exchange(other.joinable_, false)),
-      stack_base_(other.stack_base_),
-      stack_size_(other.stack_size_) {}
 
 CaseThread& CaseThread::operator=(CaseThread&& other) noexcept {
   if (this != &other) {
-    if (joinable_) detach();
-    handle_ = other.handle_;
-    joinable_ = std::exchange(other.joinable_, false);
-    stack_base_ = other.stack_base_;
-    stack_size_ = other.stack_size_;
+    if (thread_) detach();
+    thread_ = std::move(other.thread_);
   }
   return *this;
 }
 
 CaseThread::~CaseThread() {
-  if (joinable_) detach();
+  if (thread_) detach();
 }
 
 bool CaseThread::join() {
-  void* result = nullptr;
-  if (const int error = pthread_join(handle_, &result); error != 0) {
-    // Only a handle that is no joinable thread fails here: the runner lost
-    // track of its threads, and nothing it reports from now on can be trusted.
-    std::fprintf(stderr, "runner: joining a case thread failed: %s\n", std::strerror(error));
-    std::abort();
-  }
-  joinable_ = false;
-  // The thread is gone: its stack serves the next case.
-  StackPool::instance().release({stack_base_, stack_size_});
-  return result != nullptr;
+  const OsThreadPtr thread = std::exchange(thread_, nullptr);
+  return detail::join_os_thread(*thread);
 }
 
 void CaseThread::detach() {
-  // The stack stays with the thread, which may run until the process ends.
-  pthread_detach(handle_);
-  joinable_ = false;
+  const OsThreadPtr thread = std::exchange(thread_, nullptr);
+  detail::detach_os_thread(*thread);
 }
 
 }  // namespace runner

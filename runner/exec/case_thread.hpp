@@ -1,23 +1,18 @@
 #pragma once
 /// The thread a case runs on: named after the case, with the stack size the
-/// runner chose, its stack reused from a pool of finished threads' stacks.
-/// The run loop starts one per case; on it the case is called
-/// (case_call.hpp).
-
-#include <pthread.h>
+/// runner chose. The run loop starts one per case; on it the case is called
+/// (case_call.hpp). The platform's part (case_thread_posix.cpp,
+/// case_thread_win32.cpp) makes, names, joins and detaches the thread.
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <system_error>
 
 #include "runner/settings.hpp"
 
 namespace runner {
-
-/// The platform's thread creation, replaceable so that a test can make it
-/// refuse.
-using ThreadCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
 /// The least stack a case thread gets, whatever the setting asks: room for
 /// the runner's own frames around the case (capture, failure report,
@@ -29,18 +24,45 @@ inline constexpr std::size_t kMinCaseStack = 64 * 1024;
 /// bytes, when it is a whole number, raised to `kMinCaseStack`, else 2 MiB.
 std::size_t case_stack_size(const Settings& settings);
 
+/// What a new thread is asked to be and to do.
+struct ThreadRequest {
+  std::string_view name;   // the OS name (POSIX cuts it to 15 bytes)
+  std::size_t stack_size;  // bytes
+  // The thread's whole work; answers true when the body ended abnormally.
+  bool (*entry)(void* argument);
+  void* argument;
+};
+
+/// A running thread as the platform knows it.
+struct OsThread;
+struct OsThreadDeleter {
+  void operator()(OsThread* thread) const;
+};
+using OsThreadPtr = std::unique_ptr<OsThread, OsThreadDeleter>;
+
+/// The platform's thread creation: starts `request.entry(request.argument)`
+/// on a new named thread, or answers null with `error` set.
+OsThreadPtr create_os_thread(const ThreadRequest& request, std::error_code& error);
+
+/// The thread creation the runner uses, replaceable so that a test can make
+/// it refuse or change what the thread does.
+using ThreadCreate = OsThreadPtr (*)(const ThreadRequest&, std::error_code&);
+
+/// Whether a refused thread was refused because a thread limit is reached
+/// (the would-block kind of error), so the case may run elsewhere.
+bool refused_at_thread_limit(const std::error_code& error);
+
 class CaseThread {
  public:
-  /// Starts `body` on a new thread whose OS name is `name` cut to 15 bytes.
-  /// When the platform refuses the thread, sets `error` to its error and
-  /// answers no thread. (`create` is the seam a test replaces.)
+  /// Starts `body` on a new thread named `name`. When the platform refuses
+  /// the thread, sets `error` to its error and answers no thread.
   static CaseThread spawn(std::string_view name, std::size_t stack_size, std::function<void()> body,
-                          std::error_code& error, ThreadCreate create = pthread_create);
+                          std::error_code& error, ThreadCreate create = create_os_thread);
 
   /// No thread.
   CaseThread() = default;
 
-  CaseThread(CaseThread&& other) noexcept;
+  CaseThread(CaseThread&& other) noexcept = default;
   CaseThread& operator=(CaseThread&& other) noexcept;
   /// A thread neither joined nor detached is detached.
   ~CaseThread();
@@ -52,13 +74,17 @@ class CaseThread {
   void detach();
 
  private:
-  CaseThread(pthread_t handle, void* stack_base, std::size_t stack_size)
-      : handle_(handle), joinable_(true), stack_base_(stack_base), stack_size_(stack_size) {}
+  explicit CaseThread(OsThreadPtr thread) : thread_(std::move(thread)) {}
 
-  pthread_t handle_{};
-  bool joinable_ = false;
-  void* stack_base_ = nullptr;  // ours: handed back when the thread is joined
-  std::size_t stack_size_ = 0;
+  OsThreadPtr thread_;  // null once joined or detached
 };
+
+namespace detail {
+/// The platform's parts of `CaseThread::join` and `detach`. Joining a
+/// thread that cannot be joined ends the process: the runner lost track of
+/// its threads.
+bool join_os_thread(OsThread& thread);
+void detach_os_thread(OsThread& thread);
+}  // namespace detail
 
 }  // namespace runner

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "runner/exec/thread_facts_test.hpp"
+
 namespace runner {
 namespace {
 
@@ -22,20 +24,17 @@ CaseThread spawned(std::string_view name, std::size_t stack_size, std::function<
   return thread;
 }
 
-TEST(CaseThread, CarriesTheCaseNameCutToFifteenBytesAndTheStackSize) {
+// Linux keeps 15 bytes of a thread's name; Windows keeps it whole.
+TEST(CaseThread, CarriesTheCaseNameAsFarAsTheSystemKeepsItAndTheStackSize) {
   std::string os_name;
   std::size_t stack = 0;
   CaseThread thread = spawned("golden_list_psyches_empty", 3 * 1024 * 1024, [&] {
-    char name[32] = {};
-    pthread_getname_np(pthread_self(), name, sizeof name);
-    os_name = name;
-    pthread_attr_t attributes;
-    pthread_getattr_np(pthread_self(), &attributes);
-    pthread_attr_getstacksize(&attributes, &stack);
-    pthread_attr_destroy(&attributes);
+    os_name = test::os_thread_name();
+    stack = test::os_thread_stack_size();
   });
   EXPECT_FALSE(thread.join());
-  EXPECT_EQ(os_name, "golden_list_psy");
+  EXPECT_GE(os_name.size(), 15u) << os_name;
+  EXPECT_TRUE(std::string_view("golden_list_psyches_empty").starts_with(os_name)) << os_name;
   EXPECT_GE(stack, std::size_t{3 * 1024 * 1024});
 }
 
@@ -51,8 +50,11 @@ TEST(CaseThread, ARefusedThreadAnswersThePlatformError) {
   std::error_code error;
   const CaseThread refused = CaseThread::spawn(
       "refused", kStack, [&] { ran = true; }, error,
-      [](pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; });
-  EXPECT_EQ(error.value(), EAGAIN);
+      [](const ThreadRequest&, std::error_code& refusal) {
+        refusal = std::error_code(5, std::system_category());
+        return OsThreadPtr();
+      });
+  EXPECT_EQ(error, std::error_code(5, std::system_category()));
   EXPECT_FALSE(ran);
 }
 

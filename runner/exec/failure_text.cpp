@@ -1,33 +1,17 @@
 #include "runner/exec/failure_text.hpp"
 
-#include <execinfo.h>  // backtrace, backtrace_symbols
-#include <unistd.h>    // gettid, getpid
-
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>  // std::free
 
+#include "runner/exec/backtrace.hpp"
 #include "runner/exec/capture.hpp"
+#include "runner/exec/thread_identity.hpp"
 #include "runner/settings.hpp"
 
 namespace runner {
 namespace {
 
 thread_local std::optional<std::string_view> t_case_name;
-
-std::string backtrace_text() {
-  void* frames[128];
-  const int count = ::backtrace(frames, 128);
-  std::string text = "stack backtrace:\n";
-  char** symbols = ::backtrace_symbols(frames, count);
-  for (int i = 0; i < count; ++i) {
-    text += "  " + std::to_string(i) + ": ";
-    text += symbols != nullptr ? symbols[i] : "<unknown>";
-    text += '\n';
-  }
-  std::free(symbols);
-  return text;
-}
 
 void write_to_stderr(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
@@ -41,7 +25,7 @@ template <class WriteMessage>
 void report(const std::optional<SourceLocation>& where, WriteMessage write_message) {
   const bool want_backtrace = backtrace_requested(process_settings());
   const bool first = !want_backtrace && detail::first_failure_flag().exchange(false);
-  write_to_stderr(failure_report_head(current_thread_name(), static_cast<long>(::gettid()), where));
+  write_to_stderr(failure_report_head(current_thread_name(), os_thread_id(), where));
   write_message();
   write_to_stderr(failure_report_tail(want_backtrace, first));
   std::fflush(stderr);
@@ -59,7 +43,7 @@ CaseNameScope::~CaseNameScope() {
 
 std::string current_thread_name() {
   if (t_case_name) return std::string(*t_case_name);
-  if (::gettid() == ::getpid()) return "main";
+  if (is_main_thread()) return "main";
   return "<unnamed>";
 }
 

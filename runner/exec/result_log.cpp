@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "runner/exec/output_files.hpp"
 #include "runner/report/number_text.hpp"
 
 namespace runner {
@@ -11,7 +12,14 @@ namespace {
 
 // A short write does not always leave a reason in errno; call it an I/O error then.
 std::system_error last_error() {
-  return {errno != 0 ? errno : EIO, std::system_category()};
+  return {errno != 0 ? errno : EIO, std::generic_category()};
+}
+
+std::FILE* opened(const std::string& path) {
+  std::error_code error;
+  std::FILE* file = open_for_writing(path, error);
+  if (file == nullptr) throw std::system_error(error);
+  return file;
 }
 
 struct VerdictWords {
@@ -37,10 +45,8 @@ std::string result_log_line(const CompletedCase& completed) {
   return line;
 }
 
-// "e": the tools that cases start must not inherit the log's descriptor.
-ResultLog::ResultLog(const std::string& path) : file_(std::fopen(path.c_str(), "we")) {
-  if (!file_) throw last_error();
-}
+// The tools that cases start must not inherit the log's descriptor.
+ResultLog::ResultLog(const std::string& path) : file_(opened(path)) {}
 
 void ResultLog::write_result(const CompletedCase& completed) {
   write_line(result_log_line(completed));

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "test_support/file_size_limit.hpp"
+#include "text/path_text.hpp"
 
 namespace runner {
 namespace {
@@ -75,7 +76,7 @@ class ResultLogFileTest : public testing::Test {
 TEST_F(ResultLogFileTest, TruncatesAnOldFileAndWritesOneLinePerEntry) {
   const auto path = directory_ / "results.log";
   std::ofstream(path) << "left over from an earlier run\n";
-  ResultLog log(path.string());
+  ResultLog log(text::path_text(path));
   EXPECT_EQ(contents(path), "") << "the file is truncated when the log opens";
   log.write_result(CompletedCase{0, &kCase, Passed{}, std::nullopt, "printed\n"});
   EXPECT_EQ(contents(path), "ok golden_list_empty\n") << "each line reaches the file at once";
@@ -90,21 +91,21 @@ TEST_F(ResultLogFileTest, TruncatesAnOldFileAndWritesOneLinePerEntry) {
 TEST_F(ResultLogFileTest, ReportsAFileThatCannotBeCreated) {
   const auto path = directory_ / "missing" / "results.log";
   try {
-    ResultLog log(path.string());
+    ResultLog log(text::path_text(path));
     FAIL() << "opened " << path;
   } catch (const std::system_error& error) {
-    EXPECT_EQ(error.code(), std::error_code(ENOENT, std::system_category()));
+    EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory) << error.code();
   }
 }
 
 TEST_F(ResultLogFileTest, ReportsAWriteThatFails) {
-  ResultLog log((directory_ / "results.log").string());
+  ResultLog log(text::path_text(directory_ / "results.log"));
   const test_support::FileSizeLimit no_room(0);
   try {
     log.write_result(CompletedCase{0, &kCase, Passed{}, std::nullopt, ""});
     FAIL() << "a write past the file size limit went unnoticed";
   } catch (const std::system_error& error) {
-    EXPECT_EQ(error.code(), std::error_code(EFBIG, std::system_category()));
+    EXPECT_EQ(error.code(), std::errc::file_too_large) << error.code();
   }
 }
 

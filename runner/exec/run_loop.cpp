@@ -1,7 +1,5 @@
 #include "runner/exec/run_loop.hpp"
 
-#include <cxxabi.h>  // abi::__forced_unwind
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>  // std::abort
@@ -17,6 +15,7 @@
 #include "runner/cli/selection.hpp"
 #include "runner/cli/shuffle.hpp"
 #include "runner/exec/case_call.hpp"
+#include "runner/exec/forced_unwind.hpp"
 #include "runner/exec/result_channel.hpp"
 #include "runner/exec/run_tally.hpp"
 #include "runner/exec/slow_case_warnings.hpp"
@@ -274,7 +273,7 @@ class RunLoop {
                  call = CaseCallSettings{settings_.capture, options_.time_limits}] {
       try {
         channel->send(call_case(copy, position, call));
-      } catch (abi::__forced_unwind&) {
+      } catch (ForcedUnwind&) {
         channel->send(CompletedCase{position, nullptr, Failed{}, std::nullopt, {}});
         throw;
       }
@@ -286,7 +285,7 @@ class RunLoop {
       running_.emplace(position, std::move(thread));
       return;
     }
-    if (error.value() != EAGAIN) {
+    if (!refused_at_thread_limit(error)) {
       throw RunStop("failed to spawn thread to run test: " + os_error_text(error));
     }
     // At the thread limit: run it here instead.

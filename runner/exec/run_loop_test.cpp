@@ -1,7 +1,6 @@
 #include "runner/exec/run_loop.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>  // gettid
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +17,8 @@
 #include "runner/cli/shuffle.hpp"
 #include "runner/exec/capture.hpp"
 #include "runner/exec/failure_text.hpp"
+#include "runner/exec/thread_facts_test.hpp"
+#include "runner/exec/thread_identity.hpp"
 
 namespace runner {
 namespace {
@@ -109,7 +110,7 @@ CaseOutcome throwing() {
   throw std::runtime_error("went wrong");
 }
 CaseOutcome on_which_thread() {
-  if (static_cast<long>(::gettid()) != g_runner_tid.load()) g_ran_elsewhere = true;
+  if (os_thread_id() != g_runner_tid.load()) g_ran_elsewhere = true;
   return CaseOutcome::pass();
 }
 // Finishes only after the fast case's result has been reported.
@@ -409,10 +410,11 @@ TEST_F(CaseRunnerTest, AReportWriteErrorCancelsTheRunningCasesAndWaitsForThem) {
 }
 
 TEST_F(CaseRunnerTest, AtTheThreadLimitCasesRunOnTheRunnerThread) {
-  g_runner_tid = static_cast<long>(::gettid());
+  g_runner_tid = os_thread_id();
   CaseRunSettings settings = with_workers(2);
-  settings.create_thread = [](pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) {
-    return EAGAIN;
+  settings.create_thread = [](const ThreadRequest&, std::error_code& error) {
+    error = test::thread_limit_refusal();
+    return OsThreadPtr();
   };
   const std::vector<CaseDescriptor> registry = {make("here_a", &on_which_thread),
                                                 make("here_b", kFailingCheck)};
@@ -426,37 +428,36 @@ TEST_F(CaseRunnerTest, AtTheThreadLimitCasesRunOnTheRunnerThread) {
 
 TEST_F(CaseRunnerTest, AnyOtherThreadRefusalStopsTheRun) {
   CaseRunSettings settings;
-  settings.create_thread = [](pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) {
-    return EPERM;
+  settings.create_thread = [](const ThreadRequest&, std::error_code& error) {
+    error = test::other_thread_refusal().error;
+    return OsThreadPtr();
   };
   try {
     run({make("never", &passing)}, settings);
     FAIL() << "the run went on";
   } catch (const RunStop& stop) {
-    EXPECT_STREQ(stop.what(),
-                 "failed to spawn thread to run test: Operation not permitted (os error 1)");
+    EXPECT_EQ(stop.what(),
+              "failed to spawn thread to run test: " + test::other_thread_refusal().text);
   }
   EXPECT_EQ(g_runs, 0);
 }
 
 // Starts the thread as usual but makes it look as if it ended abnormally
 // after its body (which sends the result) returned.
-int create_ending_abnormally(pthread_t* thread, const pthread_attr_t* attributes,
-                             void* (*start)(void*), void* argument) {
+OsThreadPtr create_ending_abnormally(const ThreadRequest& request, std::error_code& error) {
   struct Wrapped {
-    void* (*start)(void*);
+    bool (*entry)(void*);
     void* argument;
   };
-  auto* wrapped = new Wrapped{start, argument};
-  return pthread_create(
-      thread, attributes,
-      [](void* raw) -> void* {
-        std::unique_ptr<Wrapped> w(static_cast<Wrapped*>(raw));
-        w->start(w->argument);
-        static char marker;
-        return &marker;
-      },
-      wrapped);
+  auto* wrapped = new Wrapped{request.entry, request.argument};
+  return create_os_thread({request.name, request.stack_size,
+                           [](void* raw) {
+                             std::unique_ptr<Wrapped> w(static_cast<Wrapped*>(raw));
+                             w->entry(w->argument);
+                             return true;
+                           },
+                           wrapped},
+                          error);
 }
 
 TEST_F(CaseRunnerTest, AThreadEndingAbnormallyAfterSendingAPassFailsWithANote) {

@@ -1,29 +1,14 @@
 #include "runner/report/file_output.hpp"
 
-#include <fcntl.h>     // open
-#include <stdlib.h>    // realpath
-#include <sys/stat.h>  // stat
-#include <unistd.h>    // close, unlink
-
 #include <cerrno>
 #include <random>
 #include <system_error>
 
 #include "runner/exec/file_error.hpp"
+#include "runner/exec/output_files.hpp"
 
 namespace runner {
 namespace {
-
-// Where the report goes: the target of a link, or the path itself.
-std::string resolved(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-  return real ? std::string(real.get()) : path;
-}
-
-bool names_other_than_a_regular_file(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
-}
 
 // Six random letters or digits.
 std::string random_suffix() {
@@ -36,62 +21,60 @@ std::string random_suffix() {
   return suffix;
 }
 
-// A new file beside `path`, with the mode a new file gets (0666 less the
-// umask) and close-on-exec, so no case's child inherits it; -1 with errno.
-int create_beside(const std::string& path, std::string& temp_path) {
+// A new file beside `path`, with the mode a new file gets, kept from the
+// cases' children; null with `error` set.
+std::FILE* create_beside(const std::string& path, std::string& temp_path, std::error_code& error) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp_path = path + ".tmp" + random_suffix();
-    const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    std::FILE* file = create_new_file(temp_path, error);
+    if (file != nullptr || !names_taken(error)) return file;
   }
-  return -1;
+  return nullptr;
+}
+
+// What a stream call left in errno; a short write does not always leave a
+// reason there, so it is an I/O error then.
+std::error_code last_errno() {
+  return {errno != 0 ? errno : EIO, std::generic_category()};
 }
 
 }  // namespace
 
 FileOutput::FileOutput(const std::string& path, std::string_view setting)
-    : given_path_(path), path_(resolved(path)), setting_(setting) {
+    : given_path_(path), path_(resolved_path(path)), setting_(setting) {
+  std::error_code error;
   if (names_other_than_a_regular_file(path_)) {
-    file_.reset(std::fopen(path_.c_str(), "we"));
-    if (!file_) fail("create");
+    file_.reset(open_for_writing(path_, error));
+    if (!file_) fail("create", error);
     return;
   }
-  const int fd = create_beside(path_, temp_path_);
-  if (fd < 0) fail("create");
-  file_.reset(::fdopen(fd, "w"));
-  if (!file_) {
-    const int error = errno;
-    ::close(fd);
-    ::unlink(temp_path_.c_str());
-    errno = error;
-    fail("create");
-  }
+  file_.reset(create_beside(path_, temp_path_, error));
+  if (!file_) fail("create", error);
 }
 
 FileOutput::~FileOutput() {
   file_.reset();
-  if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
+  if (!temp_path_.empty()) (void)remove_file(temp_path_);
 }
 
 void FileOutput::write(std::string_view text) {
   errno = 0;
   if (!file_ || std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size()) {
-    fail("write");
+    fail("write", last_errno());
   }
 }
 
 void FileOutput::complete() {
   if (!file_) return;
   errno = 0;
-  if (std::fclose(file_.release()) != 0) fail("write");
+  if (std::fclose(file_.release()) != 0) fail("write", last_errno());
   if (temp_path_.empty()) return;
-  if (::rename(temp_path_.c_str(), path_.c_str()) != 0) fail("rename onto");
+  if (const std::error_code error = replace_file(temp_path_, path_)) fail("rename onto", error);
   temp_path_.clear();
 }
 
-void FileOutput::fail(std::string_view action) const {
-  const int code = errno != 0 ? errno : EIO;
-  throw FileError(std::error_code(code, std::generic_category()), action, setting_, given_path_);
+void FileOutput::fail(std::string_view action, std::error_code error) const {
+  throw FileError(error, action, setting_, given_path_);
 }
 
 }  // namespace runner

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "runner/report/report.hpp"
 
@@ -37,7 +38,7 @@ class FileOutput final : public ReportOutput {
   struct Closer {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };
-  [[noreturn]] void fail(std::string_view action) const;
+  [[noreturn]] void fail(std::string_view action, std::error_code error) const;
 
   std::string given_path_;  // as the setting named it, for messages
   std::string path_;        // where the report ends up

@@ -55,7 +55,11 @@ std::string case_timeout_line(const CaseDescriptor& descriptor) {
 
 void write_section(ReportWriter& writer, std::string_view title,
                    const std::vector<ReportedCase>& entries) {
-  const std::string heading = "\n" + std::string(title) + ":\n";
+  // Appended rather than a literal plus a temporary, which GCC 12 at -O3
+  // takes for an overlapping copy (-Wrestrict, a known false positive).
+  std::string heading("\n");
+  heading += title;
+  heading += ":\n";
   writer.plain(heading);
   // Each output is written as it is, not gathered into one text first: an
   // output may be a whole flooded stream. Only output that is not UTF-8 is

@@ -1,7 +1,5 @@
 #include "runner/report/terminal.hpp"
 
-#include <unistd.h>  // isatty
-
 #include <cerrno>
 #include <system_error>
 
@@ -24,6 +22,24 @@ int color_number(Color color) {
   }
   return 7;
 }
+
+// The attribute bits of the foreground colours: blue 1, green 2, red 4.
+std::uint16_t attribute_bits(Color color) {
+  switch (color) {
+    case Color::red:
+      return 4;
+    case Color::green:
+      return 2;
+    case Color::yellow:
+      return 6;
+    case Color::cyan:
+      return 3;
+  }
+  return 7;
+}
+
+constexpr std::uint16_t kWhiteOnBlack = 0x07;
+constexpr std::uint16_t kBackground = 0xF0;
 
 }  // namespace
 
@@ -72,18 +88,45 @@ void TerminalOutput::reset_color() {
   if (reset_) write(*reset_);
 }
 
+AttributeConsoleOutput::AttributeConsoleOutput(std::FILE* stream,
+                                               std::unique_ptr<AttributeConsole> console)
+    : ConsoleOutput(stream),
+      stream_(stream),
+      console_(std::move(console)),
+      original_(console_->attributes().value_or(kWhiteOnBlack)) {}
+
+bool AttributeConsoleOutput::set_color(Color color) {
+  std::fflush(stream_);
+  console_->set_attributes(
+      static_cast<std::uint16_t>((original_ & kBackground) | attribute_bits(color)));
+  return true;
+}
+
+void AttributeConsoleOutput::reset_color() {
+  std::fflush(stream_);
+  console_->set_attributes(original_);
+}
+
 std::unique_ptr<ReportOutput> open_console_output(bool colored, const Settings& settings) {
   if (!colored) return std::make_unique<ConsoleOutput>(real_stdout());
   if (auto description = find_terminal_description(settings)) {
     return std::make_unique<TerminalOutput>(real_stdout(), *description);
   }
-  // Without a description the report goes out plain. Only POSIX is built; a
-  // Windows port would try the console's own colours here.
+  if (auto console = standard_output_console()) {
+    return std::make_unique<AttributeConsoleOutput>(real_stdout(), std::move(console));
+  }
   return std::make_unique<ConsoleOutput>(real_stdout());
 }
 
 bool stdout_is_terminal() {
-  return isatty(fileno(real_stdout())) == 1;
+  return standard_output_is_terminal();
+}
+
+bool names_pseudo_terminal_pipe(std::string_view name) {
+  if (!name.starts_with('\\')) return false;
+  name.remove_prefix(1);
+  return (name.starts_with("msys-") || name.starts_with("cygwin-")) &&
+         name.find("-pty") != std::string_view::npos;
 }
 
 }  // namespace runner

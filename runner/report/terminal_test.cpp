@@ -3,12 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "test_support/file_size_limit.hpp"
+#include "test_support/scoped_temp_dir.hpp"
+#include "text/path_text.hpp"
 
 namespace runner {
 namespace {
@@ -86,6 +95,93 @@ TEST(TerminalOutput, TooFewColoursLeaveTheWordPlain) {
   EXPECT_FALSE(output.set_color(Color::yellow));
   EXPECT_FALSE(output.set_color(Color::cyan));
   EXPECT_EQ(contents(file.get()), "\x1b[32m");
+}
+
+// A console that records each attribute change with what its file held by
+// then (read apart from the stream, so that unflushed text does not count).
+class RecordingConsole final : public AttributeConsole {
+ public:
+  struct Change {
+    std::uint16_t attributes;
+    std::string file_before;
+  };
+
+  RecordingConsole(std::filesystem::path file, std::optional<std::uint16_t> start, int* reads,
+                   std::vector<Change>* changes)
+      : file_(std::move(file)), start_(start), reads_(reads), changes_(changes) {}
+  std::optional<std::uint16_t> attributes() override {
+    ++*reads_;
+    return start_;
+  }
+  void set_attributes(std::uint16_t attributes) override {
+    std::ifstream in(file_, std::ios::binary);
+    changes_->push_back({attributes, std::string(std::istreambuf_iterator<char>(in), {})});
+  }
+
+ private:
+  std::filesystem::path file_;
+  std::optional<std::uint16_t> start_;
+  int* reads_;
+  std::vector<Change>* changes_;
+};
+
+TEST(AttributeConsoleOutput, ColoursKeepTheBackgroundAndResetsRestoreTheStart) {
+  struct Row {
+    const char* name;
+    std::optional<std::uint16_t> start;  // nothing: no console
+    std::uint16_t red, green, yellow, cyan, reset;
+  };
+  const Row rows[] = {
+      // Bright yellow on blue: the background stays, the intensity goes.
+      {"yellow on blue", 0x1E, 0x14, 0x12, 0x16, 0x13, 0x1E},
+      {"no console: white on black", std::nullopt, 0x04, 0x02, 0x06, 0x03, 0x07},
+  };
+  const test_support::ScopedTempDir directory("attributes");
+  for (const Row& row : rows) {
+    const std::filesystem::path path = directory.file(row.name[0] == 'y' ? "a" : "b");
+    File file(std::fopen(text::path_text(path).c_str(), "wb"));
+    ASSERT_TRUE(file);
+    // Buffered, as standard output is: a change must flush what came before.
+    std::setvbuf(file.get(), nullptr, _IOFBF, 4096);
+    int reads = 0;
+    std::vector<RecordingConsole::Change> changes;
+    AttributeConsoleOutput output(
+        file.get(), std::make_unique<RecordingConsole>(path, row.start, &reads, &changes));
+    std::vector<std::uint16_t> expected;
+    for (const auto& [color, attributes] :
+         {std::pair{Color::red, row.red}, std::pair{Color::green, row.green},
+          std::pair{Color::yellow, row.yellow}, std::pair{Color::cyan, row.cyan}}) {
+      std::fputs("x", file.get());  // text still in the stream's buffer
+      EXPECT_TRUE(output.set_color(color)) << row.name;
+      output.write("w");
+      output.reset_color();
+      expected.insert(expected.end(), {attributes, row.reset});
+    }
+    EXPECT_EQ(reads, 1) << row.name << ": the start is read once";
+    ASSERT_EQ(changes.size(), expected.size()) << row.name;
+    std::string written;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      EXPECT_EQ(changes[i].attributes, expected[i]) << row.name << " change " << i;
+      written += i % 2 == 0 ? "x" : "w";
+      EXPECT_EQ(changes[i].file_before, written) << row.name << " change " << i;
+    }
+  }
+}
+
+TEST(NamesPseudoTerminalPipe, TellsMsysAndCygwinTerminalsFromOtherPipes) {
+  const std::pair<const char*, bool> rows[] = {
+      {"\\msys-1888ae32e00d56aa-pty0-to-master", true},
+      {"\\cygwin-e022582115c10879-pty4-from-master", true},
+      {"\\msys-1888ae32e00d56aa-pipe-0x12", false},     // a plain MSYS pipe
+      {"msys-1888ae32e00d56aa-pty0-to-master", false},  // no leading backslash
+      {"\\Device\\NamedPipe\\msys-1-pty0", false},
+      {"\\mintty-pty", false},
+      {"\\msys-", false},
+      {"", false},
+  };
+  for (const auto& [name, is_terminal] : rows) {
+    EXPECT_EQ(names_pseudo_terminal_pipe(name), is_terminal) << name;
+  }
 }
 
 // Colour off, the report must not depend on whatever TERM points at: no

@@ -71,7 +71,11 @@ void TerseReport::write_failure(const CaseDescriptor& descriptor) {
 }
 
 void TerseReport::write_progress() {
-  writer_.plain(" " + std::to_string(results_) + "/" + std::to_string(total_) + "\n");
+  // Appended rather than a literal plus a temporary, which GCC 12 at -O3
+  // takes for an overlapping copy (-Wrestrict, a known false positive).
+  std::string line(" ");
+  line += std::to_string(results_) + "/" + std::to_string(total_) + "\n";
+  writer_.plain(line);
   column_ = 0;
 }
 

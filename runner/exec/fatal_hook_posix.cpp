@@ -1,0 +1,69 @@
+// The fatal signals on POSIX.
+
+#include <signal.h>
+#include <unistd.h>  // write
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+
+#include "runner/exec/capture.hpp"
+#include "runner/exec/fatal_hook.hpp"
+
+namespace runner::detail {
+namespace {
+
+constexpr std::array<int, 5> kFatalSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+std::array<struct sigaction, kFatalSignals.size()> g_previous_actions{};
+
+std::size_t signal_slot(int signal) {
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+    if (kFatalSignals[i] == signal) return i;
+  }
+  return 0;
+}
+
+void on_fatal_signal(int signal, siginfo_t* info, void*) {
+  dump_captured_output();
+  // Back to what was there before. A fault happens again when this handler
+  // returns, with its real details; a signal that was sent must be sent again.
+  sigaction(signal, &g_previous_actions[signal_slot(signal)], nullptr);
+  if (info == nullptr || info->si_code <= 0) raise(signal);
+}
+
+}  // namespace
+
+void install_fatal_handlers() {
+  struct sigaction action {};
+  action.sa_sigaction = on_fatal_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+    sigaction(kFatalSignals[i], &action, &g_previous_actions[i]);
+  }
+}
+
+void remove_fatal_handlers() {
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+    sigaction(kFatalSignals[i], &g_previous_actions[i], nullptr);
+  }
+}
+
+void hold_standard_streams() {
+  flockfile(real_stderr());
+  flockfile(real_stdout());
+  fflush_unlocked(real_stdout());
+}
+
+void write_to_standard_output(std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(1, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace runner::detail

@@ -1,0 +1,88 @@
+#include <fcntl.h>     // open
+#include <stdlib.h>    // realpath
+#include <sys/stat.h>  // stat
+#include <unistd.h>    // close, unlink
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>  // std::free
+#include <memory>
+
+#include "runner/exec/output_files.hpp"
+
+namespace runner {
+namespace {
+
+std::error_code last_errno() {
+  return {errno, std::generic_category()};
+}
+
+// Opens with `flags`, retrying an interrupted open; -1 with errno.
+int open_retrying(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+std::FILE* stream_of(int fd, std::error_code& error) {
+  if (fd < 0) {
+    error = last_errno();
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "w");
+  if (file == nullptr) {
+    error = last_errno();
+    ::close(fd);
+    return nullptr;
+  }
+  error.clear();
+  return file;
+}
+
+}  // namespace
+
+std::string resolved_path(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  return real ? std::string(real.get()) : path;
+}
+
+bool names_other_than_a_regular_file(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+std::FILE* open_for_writing(const std::string& path, std::error_code& error) {
+  return stream_of(open_retrying(path, O_WRONLY | O_CREAT | O_TRUNC), error);
+}
+
+std::FILE* create_new_file(const std::string& path, std::error_code& error) {
+  const int fd = open_retrying(path, O_WRONLY | O_CREAT | O_EXCL);
+  std::FILE* file = stream_of(fd, error);
+  if (file == nullptr && fd >= 0) ::unlink(path.c_str());
+  return file;
+}
+
+bool names_taken(const std::error_code& error) {
+  return error == std::errc::file_exists;
+}
+
+std::error_code touch_file(const std::string& path) {
+  const int fd = open_retrying(path, O_WRONLY | O_CREAT);
+  if (fd < 0) return last_errno();
+  ::close(fd);
+  return {};
+}
+
+std::error_code replace_file(const std::string& from, const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) return last_errno();
+  return {};
+}
+
+std::error_code remove_file(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return last_errno();
+  return {};
+}
+
+}  // namespace runner

@@ -1,0 +1,18 @@
+#include <unistd.h>  // isatty
+
+#include <cstdio>
+
+#include "runner/exec/capture.hpp"
+#include "runner/report/console.hpp"
+
+namespace runner {
+
+std::unique_ptr<AttributeConsole> standard_output_console() {
+  return nullptr;
+}
+
+bool standard_output_is_terminal() {
+  return isatty(fileno(real_stdout())) == 1;
+}
+
+}  // namespace runner
