@@ -12,6 +12,10 @@ namespace {
 
 // What removing an entry needs: deleting it and changing its attributes.
 constexpr DWORD kRemoveAccess = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
+// What holding a directory of the walk needs: its attributes only. Asking
+// for deletion too would keep the listing of its entries out.
+constexpr DWORD kHoldAccess = FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // A long path (a deep tree) in the form that lifts the MAX_PATH limit.
 std::wstring extended_length(const std::filesystem::path& path) {
@@ -23,8 +27,8 @@ std::wstring extended_length(const std::filesystem::path& path) {
 
 // Opens what stands at `path` itself: a link, a junction or any other
 // reparse point is opened as itself, never followed; a directory opens too.
-UniqueHandle open_entry(const std::wstring& path, DWORD share) {
-  return UniqueHandle(::CreateFileW(path.c_str(), kRemoveAccess, share, nullptr, OPEN_EXISTING,
+UniqueHandle open_entry(const std::wstring& path, DWORD access, DWORD share) {
+  return UniqueHandle(::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
                                     nullptr));
 }
@@ -62,17 +66,19 @@ void remove_opened(HANDLE entry) {
 }
 
 void remove_entry(const std::wstring& path) {
-  const UniqueHandle entry =
-      open_entry(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  const UniqueHandle entry = open_entry(path, kRemoveAccess, kShareAll);
   if (entry.valid()) remove_opened(entry.get());
 }
 
 // One directory of the walk, held open without sharing deletion so that it
 // cannot be renamed or replaced (by a link, say) while its entries go; the
-// directories below it that are still to be removed.
+// directories below it that are still to be removed. Once they are gone the
+// hold is let go and the directory opened again to be removed: what stands
+// there then is removed as itself, a link as a link, and a directory that
+// is not empty stays.
 struct Level {
   std::wstring path;
-  UniqueHandle pin;
+  UniqueHandle hold;
   std::vector<std::wstring> subdirectories;
 };
 
@@ -98,14 +104,18 @@ void clear_files(Level& level) {
 // Opens `path` as a level of the walk, or removes it at once when it is not
 // a plain directory (a link put in a directory's place is removed as a link).
 bool push_level(std::vector<Level>& walk, std::wstring path) {
-  UniqueHandle pin = open_entry(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
-  if (!pin.valid()) return false;
-  if (!is_plain_directory(attributes_of(pin.get()))) {
-    remove_opened(pin.get());
+  UniqueHandle hold = open_entry(path, kHoldAccess, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  if (!hold.valid()) {
+    remove_entry(path);
     return false;
   }
-  clear_read_only(pin.get());
-  walk.push_back(Level{std::move(path), std::move(pin), {}});
+  if (!is_plain_directory(attributes_of(hold.get()))) {
+    hold.reset();
+    remove_entry(path);
+    return false;
+  }
+  clear_read_only(hold.get());
+  walk.push_back(Level{std::move(path), std::move(hold), {}});
   clear_files(walk.back());
   return true;
 }
@@ -124,10 +134,11 @@ void remove_tree(const std::filesystem::path& path) noexcept {
         push_level(walk, std::move(next));  // may invalidate `current`
         continue;
       }
-      // Done with this directory: it goes when its handle is closed, which
-      // fails harmlessly when something was left in it.
-      remove_opened(current.pin.get());
+      // Done with this directory; removing it fails harmlessly when
+      // something was left in it.
+      const std::wstring done = std::move(current.path);
       walk.pop_back();
+      remove_entry(done);
     }
   } catch (...) {
     // Out of memory for the walk: what is left stays; a release never fails.
