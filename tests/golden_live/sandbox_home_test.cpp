@@ -75,6 +75,7 @@ TEST(SandboxHome, IsAFreshDirectoryInTheTempDirHoldingOnlyTheSettingsFile) {
 TEST(SandboxHome, ARelativeTempDirIsMadeAbsolute) {
   const ScopedTempDir temp;
   const std::filesystem::path relative = std::filesystem::relative(temp.path());
+  if (relative.empty()) GTEST_SKIP() << "the temporary directory is on another drive";
   ASSERT_TRUE(relative.is_relative());
   const runner::ScopedProcessSettings tmpdir(
       runner::fixed_settings({{kSandboxBaseSetting, text::path_text(relative)}}));
@@ -141,27 +142,24 @@ TEST(CreateUniqueDir, GivesUpAfterAllAttemptsNamingTheBase) {
   EXPECT_TRUE(error.names_exhausted);
   EXPECT_EQ(
       debug_description(error),
-      "PathError { path: \"" + text::path_text(temp.path()) +
-          "\", err: Custom { kind: AlreadyExists, error: \"too many temporary files exist\" } }");
+      "PathError { path: " + runner::debug_description(text::path_text(temp.path())) +
+          ", err: Custom { kind: AlreadyExists, error: \"too many temporary files exist\" } }");
 }
 
 TEST(SandboxHomeCreation, AMissingTempDirFailsAsAnUnexpectedError) {
   const ScopedTempDir temp;
   const std::filesystem::path absent = temp.path() / "absent";
-  // The system's own error for a directory made in a missing one.
-  std::error_code missing;
-  std::filesystem::create_directory(absent / "probe", missing);
-  ASSERT_EQ(missing, std::errc::no_such_file_or_directory);
   const runner::ScopedProcessSettings tmpdir(
       runner::fixed_settings({{kSandboxBaseSetting, text::path_text(absent)}}));
-  try {
-    sandbox_home();
-    FAIL() << "no failure raised";
-  } catch (const runner::CheckFailure& failure) {
-    EXPECT_EQ(failure.message(), "a required result held an error: PathError { path: \"" +
-                                     text::path_text(absent) +
-                                     "\", err: " + runner::debug_description(missing) + " }");
-  }
+  // The system's own code and message: 2 on POSIX, 3 (a missing path) on
+  // Windows, NotFound both.
+  const std::string expected = "a required result held an error: PathError { path: " +
+                               runner::debug_description(text::path_text(absent)) +
+                               ", err: Os { code: ";
+  const std::string message = test_support::failure_of([] { sandbox_home(); });
+  EXPECT_TRUE(message.starts_with(expected)) << message;
+  EXPECT_NE(message.find(", kind: NotFound, message: \""), std::string::npos) << message;
+  EXPECT_TRUE(message.ends_with("\" } }")) << message;
 }
 
 TEST(SandboxHomeRelease, RemovesTheTreeButNeverWhatALinkPointsTo) {

@@ -71,9 +71,10 @@ TEST_F(SuiteLocation, TheRootSettingIsTheOnlyPlaceLookedInForGoldenFiles) {
   // A wrong root fails even though the built-in directory exists.
   const ScopedEnvironment root({{"GOLDEN_LIVE_ROOT", text::path_text(temp_.path() / "elsewhere")}});
   const Location golden = locate_golden_dir();
-  EXPECT_EQ(golden.not_found, "Failed to find the golden directory; looked in " +
-                                  text::path_text(temp_.path() / "elsewhere/tests/golden/live") +
-                                  " (GOLDEN_LIVE_ROOT)");
+  EXPECT_EQ(golden.not_found,
+            "Failed to find the golden directory; looked in " +
+                text::path_text(temp_.path() / "elsewhere" / "tests/golden/live") +
+                " (GOLDEN_LIVE_ROOT)");
 }
 
 TEST_F(SuiteLocation, UnderBazelTheRunfilesTreeComesBeforeTheBuiltInPaths) {
