@@ -141,7 +141,8 @@ TEST(SuiteOnEveryPlatform, AMissingToolFailsEveryCaseAtItsStartWithCodeTwoNotFou
   EXPECT_EQ(run.exit, 101);
   EXPECT_TRUE(run.left_over.empty()) << "a sandbox outlived the run";
   // A missing file is code 2 on POSIX and on Windows alike; the message is
-  // the system's own.
+  // the system's own. (Where the failure block puts the text is the
+  // approval tests' concern.)
   const std::string error = runner::debug_description(std::error_code(2, std::system_category()));
   EXPECT_TRUE(error.starts_with("Os { code: 2, kind: NotFound, message: \"")) << error;
   for (const char* start_failure :
@@ -149,12 +150,12 @@ TEST(SuiteOnEveryPlatform, AMissingToolFailsEveryCaseAtItsStartWithCodeTwoNotFou
         "failed to run lark live foobar", "context-save failed", "psyche-download failed",
         "failed to run live.sh psyche-download testid", "failed to run live.sh clear-psyche testid",
         "failed to run live.sh pulse-wait 10", "pick-spec failed", "pick-spec --resolve failed"}) {
-    EXPECT_NE(run.output.find(":\n" + std::string(start_failure) + ": " + error + "\n"),
+    EXPECT_NE(run.output.find("\n" + std::string(start_failure) + ": " + error + "\n"),
               std::string::npos)
         << start_failure;
   }
   std::size_t fork_failures = 0;
-  const std::string fork_failure = ":\nfork: " + error + "\n";
+  const std::string fork_failure = "\nfork: " + error + "\n";
   for (std::size_t at = run.output.find(fork_failure); at != std::string::npos;
        at = run.output.find(fork_failure, at + 1)) {
     ++fork_failures;
