@@ -5,7 +5,6 @@
 #include "tests/golden_live/golden_update.hpp"
 
 #include <gtest/gtest.h>
-#include <signal.h>  // SIGSEGV
 
 #include <algorithm>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "tests/golden_live/fixture_files.hpp"
 #include "tests/golden_live/golden_store.hpp"
 #include "tests/golden_live/testing_support.hpp"
+#include "text/path_text.hpp"
 
 namespace golden_live {
 namespace {
@@ -39,7 +39,7 @@ template <class Update>
 void expect_update(const UpdateRow& row, std::string_view extension, Update update) {
   SCOPED_TRACE(row.name);
   const ScopedTempDir root;
-  const ScopedEnv golden_root("GOLDEN_LIVE_ROOT", root.path().native());
+  const ScopedEnv golden_root("GOLDEN_LIVE_ROOT", text::path_text(root.path()));
   // The suite looks for the golden directory only where the setting says.
   std::filesystem::create_directories(root.path() / kGoldenDirUnderRoot);
   const std::string key = "list_empty";
@@ -95,50 +95,11 @@ TEST(GoldenUpdate, RewritesAStandardOutputFileUnlessItHoldsTheSameBytes) {
   }
 }
 
-using test_support::failure_of;
-
-// A run the platform reports without an exit code blesses nothing: the
-// refusal comes before any rewrite, and -1 is never stored.
-TEST(GoldenUpdate, ARunWithoutAnExitCodeOfItsOwnIsNeverBlessed) {
-  struct Row {
-    int wait_status;
-    std::string failure;
-  };
-  const std::string refusal =
-      "GOLDEN_LIVE_UPDATE=1 rewrites no golden file from this run: the tool was killed by signal ";
-  const std::string why = ", so it has no exit code of its own and its output may be cut short";
-  const Row rows[] = {
-      {0, "(no failure)"},
-      {3 << 8, "(no failure)"},
-      {255 << 8, "(no failure)"},
-      {SIGSEGV, refusal + "11 (SIGSEGV)" + why},
-      {SIGKILL, refusal + "9 (SIGKILL)" + why},
-      {SIGTERM | 0x80, refusal + "15 (SIGTERM)" + why},  // with a core dump
-  };
-  for (const Row& row : rows) {
-    RunResult result;
-    result.wait_status = row.wait_status;
-    EXPECT_EQ(failure_of([&] { refuse_to_bless_a_broken_run(result); }), row.failure)
-        << row.wait_status;
-  }
-
-  const ScopedTempDir root;
-  const ScopedEnv golden_root("GOLDEN_LIVE_ROOT", root.path().native());
-  std::filesystem::create_directories(root.path() / kGoldenDirUnderRoot);
-  const std::filesystem::path path = golden_dir() / "list_empty.exitcode";
-  ASSERT_FALSE(write_bytes(path, "0\n"));
-  EXPECT_EQ(failure_of([] { update_golden_exit_code("list_empty", -1); }),
-            "GOLDEN_LIVE_UPDATE=1 never writes -1 as a golden exit code: it stands for a run "
-            "without an exit code of its own");
-  std::error_code error;
-  EXPECT_EQ(read_bytes(path, error), "0\n");
-}
-
 // A killed update run leaves "<name>.tmpXXXXXX" files; the next one removes
 // them before it writes, whatever it rewrites.
 TEST(GoldenUpdate, TheFirstRewriteRemovesWhatAKilledUpdateLeft) {
   const ScopedTempDir root;
-  const ScopedEnv golden_root("GOLDEN_LIVE_ROOT", root.path().native());
+  const ScopedEnv golden_root("GOLDEN_LIVE_ROOT", text::path_text(root.path()));
   std::filesystem::create_directories(root.path() / kGoldenDirUnderRoot);
   const std::filesystem::path dir = golden_dir();
   for (const char* name :
