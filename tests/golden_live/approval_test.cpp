@@ -15,6 +15,7 @@
 #include "tests/golden_live/fake_lark.hpp"
 #include "tests/golden_live/testing_support.hpp"
 #include "tests/golden_live/tool_run.hpp"
+#include "text/path_text.hpp"
 
 namespace golden_live {
 namespace {
@@ -45,8 +46,9 @@ std::string scrub(std::string text) {
       {std::regex(R"(finished in [0-9]+\.[0-9]+s)"), "finished in <time>s"},
       {std::regex(R"(\(([0-9]+)\) panicked)"), "(<tid>) panicked"},
       {std::regex(R"(tests/golden_live\.cpp:[0-9]+:[0-9]+)"), "tests/golden_live.cpp:<line>:<col>"},
-      {std::regex(::test_support::regex_escape(std::filesystem::temp_directory_path().string()) +
-                  R"(/golden_live_test\.[A-Za-z0-9]{6})"),
+      {std::regex(
+           ::test_support::regex_escape(text::path_text(std::filesystem::temp_directory_path())) +
+           R"(/golden_live_test\.[A-Za-z0-9]{6})"),
        "<temp>"},
       {std::regex(R"(\.tmp[A-Za-z0-9]{6})"), ".tmp<name>"},
   };
@@ -61,10 +63,10 @@ void approve(const std::string& row, const std::string& received) {
 
 std::string suite_report(const std::filesystem::path& tool) {
   const ScopedTempDir temp("golden_live_test");
-  ToolCommand command(GOLDEN_LIVE_EXECUTABLE);
+  ToolCommand command(text::path_text(test_support::built_program(GOLDEN_LIVE_EXECUTABLE)));
   command.arg("--test-threads").arg("1").arg("--skip").arg("pick_spec");
-  command.env("LARK_BINARY", tool.native())
-      .env("TMPDIR", temp.path().native())
+  command.env("LARK_BINARY", text::path_text(tool))
+      .env("TMPDIR", text::path_text(temp.path()))
       .env("RUNNER_NOCAPTURE", "0")
       .env("RUNNER_BACKTRACE", "0");
   std::error_code error;
@@ -75,6 +77,8 @@ std::string suite_report(const std::filesystem::path& tool) {
 }
 
 TEST(SuiteApproval, EveryCommandCaseFailingShowsItsMessageInTheReport) {
+  if (!test_support::kShellScriptsRun)
+    GTEST_SKIP() << "POSIX only: the fake tool is a shell script";
   const ScopedTempDir bin;
   approve("every_command_case_failing",
           suite_report(write_fake_lark(bin.path(), kEveryCaseBroken)));
@@ -83,6 +87,8 @@ TEST(SuiteApproval, EveryCommandCaseFailingShowsItsMessageInTheReport) {
 // One line of `live list` changed and one line ending lost: the diff stands
 // in the failure block above the unchanged failure text.
 TEST(SuiteApproval, AChangedListOutputShowsItsDiffAboveTheFailure) {
+  if (!test_support::kShellScriptsRun)
+    GTEST_SKIP() << "POSIX only: the fake tool is a shell script";
   const ScopedTempDir bin;
   approve("list_output_changed",
           suite_report(write_fake_lark(
@@ -92,6 +98,8 @@ TEST(SuiteApproval, AChangedListOutputShowsItsDiffAboveTheFailure) {
 }
 
 TEST(SuiteApproval, EveryCommandCasePassingAgainstAToolThatKeepsTheContract) {
+  if (!test_support::kShellScriptsRun)
+    GTEST_SKIP() << "POSIX only: the fake tool is a shell script";
   const ScopedTempDir bin;
   approve("every_command_case_passing", suite_report(write_fake_lark(bin.path())));
 }

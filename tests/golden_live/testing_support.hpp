@@ -35,6 +35,14 @@ inline constexpr const char* kSandboxBaseSetting = "TEST_TMPDIR";
 inline constexpr const char* kSandboxBaseSetting = "TMPDIR";
 #endif
 
+/// Whether a fake tool written as a shell script (`write_script`) can run:
+/// not on Windows, where the tests that need one skip.
+#ifdef _WIN32
+inline constexpr bool kShellScriptsRun = false;
+#else
+inline constexpr bool kShellScriptsRun = true;
+#endif
+
 /// Sets (or unsets, with no value) one environment variable of the test
 /// process, and puts the old value back at scope exit. Tests run on one
 /// thread, so changing the environment is safe here; the suite never does.
