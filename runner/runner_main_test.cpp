@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "runner/exec/pass_fail_registry_test.hpp"
+#include "runner/null_device_test.hpp"
 #include "runner/settings.hpp"
 
 namespace runner {
@@ -32,13 +33,13 @@ TEST_F(RunnerMainDeathTest, StopsWithStatus101AndTheMessageOnStandardError) {
   // The report of these two runs is not looked at here.
   EXPECT_EXIT(
       {
-        std::freopen("/dev/null", "w", stdout);
+        std::freopen(test::null_device(), "w", stdout);
         runner_main({"prog", "--test-threads=1", "b_fail"}, kPassFailRegistry);
       },
       ::testing::ExitedWithCode(101), "");
   EXPECT_EXIT(
       {
-        std::freopen("/dev/null", "w", stdout);
+        std::freopen(test::null_device(), "w", stdout);
         runner_main({"prog", "--test-threads=2", "a_pass"}, kPassFailRegistry);
         std::exit(0);
       },
@@ -66,7 +67,7 @@ TEST_F(RunnerMainDeathTest, AnEndHookRunsOnceWhicheverWayTheRunEnds) {
   for (const Row& row : rows) {
     EXPECT_EXIT(
         {
-          std::freopen("/dev/null", "w", stdout);
+          std::freopen(test::null_device(), "w", stdout);
           at_runner_end(&note_end);
           runner_main(row.arguments, kPassFailRegistry);
           std::exit(0);

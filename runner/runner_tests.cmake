@@ -7,6 +7,7 @@ add_executable(runner_tests
   readme_test.cpp
   settings_test.cpp
   runner_main_test.cpp
+  null_device_test_${runner_platform}.cpp
   case_test.cpp
   check_test.cpp
   bench_test.cpp
@@ -25,13 +26,16 @@ add_executable(runner_tests
   exec/case_thread_test.cpp
   exec/thread_facts_test_${runner_platform}.cpp
   exec/interruption_test.cpp
+  exec/interruption_test_${runner_platform}.cpp
   exec/case_call_test.cpp
   exec/capture_test.cpp
+  exec/capture_test_${runner_platform}.cpp
   exec/failure_text_test.cpp
   exec/fatal_hook_test.cpp
   exec/result_log_test.cpp
   report/report_test.cpp
   report/file_output_test.cpp
+  report/file_output_test_${runner_platform}.cpp
   report/pretty_report_test.cpp
   report/terse_report_test.cpp
   report/json_report_test.cpp

@@ -113,6 +113,9 @@ std::optional<std::string> missing_validator() {
 }
 
 TEST(JunitConsumerTest, SchemaAndParserAcceptEveryDocument) {
+  if (!test_support::has_posix_shell()) {
+    GTEST_SKIP() << "POSIX only: the consumers (python3, xmllint) run through /bin/sh";
+  }
   const std::optional<std::string> missing = missing_validator();
   ScratchDirectory scratch;
   for (const FixtureRun& run : kJunitRuns) {
@@ -128,6 +131,9 @@ TEST(JunitConsumerTest, SchemaAndParserAcceptEveryDocument) {
 }
 
 TEST(JunitConsumerTest, ParserReadsBackWhatTheCasesPrinted) {
+  if (!test_support::has_posix_shell()) {
+    GTEST_SKIP() << "POSIX only: the consumers (python3, xmllint) run through /bin/sh";
+  }
   ScratchDirectory scratch;
   const fs::path report =
       report_of({kMarkup, "report.xml", {"--format", "junit", "--show-output"}, 101}, scratch);
@@ -143,6 +149,9 @@ TEST(JunitConsumerTest, ParserReadsBackWhatTheCasesPrinted) {
 // Output that itself opens a CDATA section must neither swallow the cases
 // after it nor read back changed.
 TEST(JunitConsumerTest, OutputHoldingSectionMarkupHidesNoCase) {
+  if (!test_support::has_posix_shell()) {
+    GTEST_SKIP() << "POSIX only: the consumers (python3, xmllint) run through /bin/sh";
+  }
   const CaseDescriptor opens = testing::plain_case("opens_a_section");
   const CaseDescriptor splits = testing::plain_case("splits_a_section");
   const std::string_view opens_output = "opens <![CDATA[\n";
@@ -172,6 +181,9 @@ TEST(JunitConsumerTest, OutputHoldingSectionMarkupHidesNoCase) {
 }
 
 TEST(JsonConsumerTest, EveryLineParsesAndTheFinishAgreesWithTheRun) {
+  if (!test_support::has_posix_shell()) {
+    GTEST_SKIP() << "POSIX only: the consumers (python3, xmllint) run through /bin/sh";
+  }
   ScratchDirectory scratch;
   const std::string printed = scratch.write("printed.txt", kMarkupOutput).string();
   struct Row {

@@ -36,6 +36,9 @@ TEST(Shuffle, SipHashAgreesWithPython) {
       "PYTHONHASHSEED=0 python3 -c 'import sys\n"
       "for a in sys.argv[1:]: print(hash(bytes.fromhex(a)) & 0xFFFFFFFFFFFFFFFF)'";
   for (const std::string& input : inputs) command += " " + hex(input);
+  if (!test_support::has_posix_shell()) {
+    GTEST_SKIP() << "POSIX only: python3 is asked through /bin/sh";
+  }
   const test_support::ChildResult python = test_support::run_shell(command);
   if (!python.exited_with(0)) GTEST_SKIP() << "python3 is not available";
   std::istringstream lines(python.output);

@@ -175,6 +175,14 @@ void write_shared_to_stderr(std::shared_ptr<std::string> text) {
   std::fwrite(text->data(), 1, text->size(), stderr);
 }
 
+void write_to_case_stderr(std::string_view text) {
+  if (CaptureBuffer* buffer = t_capture; buffer != nullptr && g_installed.load()) {
+    buffer->append(text);
+    return;
+  }
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 CaptureBuffer* abandon_current_capture() {
   return std::exchange(t_capture, nullptr);
 }

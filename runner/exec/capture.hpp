@@ -104,6 +104,11 @@ CaptureBuffer* current_capture();
 /// printing is captured keeps a share of it instead of a copy.
 void write_shared_to_stderr(std::shared_ptr<std::string> text);
 
+/// Writes `text` to the calling thread's standard error: its capture buffer
+/// while it is captured (also where the C streams are not), else the
+/// process's stream.
+void write_to_case_stderr(std::string_view text);
+
 /// Ends the calling thread's capture for good and answers the buffer it had
 /// (or null): what the thread prints afterwards reaches the real streams.
 /// For a thread about to die, whose last words must be seen.

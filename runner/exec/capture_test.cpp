@@ -1,7 +1,6 @@
 #include "runner/exec/capture.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -10,70 +9,21 @@
 #include <thread>
 #include <vector>
 
+#include "runner/exec/c_stream_capture.hpp"
+#include "runner/exec/capture_test.hpp"
+
 namespace runner {
 namespace {
 
-// Points file descriptors 1 and 2 at temporary files while alive, so a test
-// can see what reached the real streams.
-class RedirectedStandardStreams {
- public:
-  RedirectedStandardStreams() {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    out_ = redirect(1, saved_out_, out_path_);
-    err_ = redirect(2, saved_err_, err_path_);
-  }
-  ~RedirectedStandardStreams() { restore(); }
-
-  // Puts the real streams back and answers what was written to fd 1 and 2.
-  std::pair<std::string, std::string> finish() {
-    restore();
-    return {read(out_path_), read(err_path_)};
-  }
-
- private:
-  static int redirect(int fd, int& saved, std::string& path) {
-    char name[] = "/tmp/capture_testXXXXXX";
-    const int file = ::mkstemp(name);
-    path = name;
-    saved = ::dup(fd);
-    ::dup2(file, fd);
-    return file;
-  }
-
-  void restore() {
-    if (restored_) return;
-    restored_ = true;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    ::dup2(saved_out_, 1);
-    ::dup2(saved_err_, 2);
-    ::close(saved_out_);
-    ::close(saved_err_);
-    ::close(out_);
-    ::close(err_);
-  }
-
-  static std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    ::unlink(path.c_str());
-    return text.str();
-  }
-
-  int out_ = -1, err_ = -1, saved_out_ = -1, saved_err_ = -1;
-  std::string out_path_, err_path_;
-  bool restored_ = false;
-};
-
-// Prints through every facility a case may use, tagged with `tag`, and
-// answers the bytes that should have been captured, in order.
+// Prints through every facility a case may use that the platform captures
+// (not the C streams on Windows), tagged with `tag`, and answers the bytes
+// that should have been captured, in order.
 std::string print_everything(const std::string& tag, int round) {
   const std::string id = tag + "#" + std::to_string(round);
   std::cout << "cout " << id << '\n';
   std::cerr << "cerr " << id << std::endl;
   std::clog << "clog " << id << '\n';
+  if (!detail::captures_c_streams()) return "cout " + id + "\ncerr " + id + "\nclog " + id + "\n";
   std::printf("printf %s\n", id.c_str());
   std::puts(("puts " + id).c_str());
   std::fprintf(stderr, "fprintf %s\n", id.c_str());
@@ -122,7 +72,8 @@ TEST(Capture, RemovalRestoresTheStreams) {
   std::streambuf* const cout_before = std::cout.rdbuf();
   {
     CaptureInstallation installation;
-    EXPECT_NE(stdout, out_before);
+    EXPECT_EQ(stdout != out_before, detail::captures_c_streams());
+    EXPECT_NE(std::cout.rdbuf(), cout_before);
     EXPECT_EQ(real_stdout(), out_before);
     EXPECT_EQ(real_stderr(), err_before);
   }
@@ -140,14 +91,33 @@ TEST(Capture, ACaptureScopeEndsWithItsThreadPrintingToTheRealStreamsAgain) {
     {
       ThreadCapture capture(buffer);
       EXPECT_EQ(current_capture(), &buffer);
-      std::printf("inside\n");
+      std::cout << "inside\n";
     }
     EXPECT_EQ(current_capture(), nullptr);
-    std::printf("outside\n");
+    std::cout << "outside" << std::endl;
   }
   const auto [out, err] = streams.finish();
   EXPECT_EQ(buffer.contents(), "inside\n");
   EXPECT_EQ(out, "outside\n");
+}
+
+// Where the C library cannot dispatch them, the C streams of a captured
+// thread write to the real streams at once; the C++ streams stay captured.
+TEST(Capture, WhereCStreamsAreNotCapturedTheirPrintingReachesTheRealStreams) {
+  if (detail::captures_c_streams()) GTEST_SKIP() << "Windows only: POSIX captures the C streams";
+  RedirectedStandardStreams streams;
+  CaptureBuffer buffer;
+  {
+    CaptureInstallation installation;
+    ThreadCapture capture(buffer);
+    std::printf("printf\n");
+    std::cout << "cout\n";
+    std::fputs("fputs\n", stderr);
+  }
+  const auto [out, err] = streams.finish();
+  EXPECT_EQ(buffer.contents(), "cout\n");
+  EXPECT_EQ(out, "printf\n");
+  EXPECT_EQ(err, "fputs\n");
 }
 
 TEST(Capture, TakeHandsOverEverythingInOrderAndTheBufferStartsAfresh) {

@@ -13,10 +13,6 @@ namespace {
 
 thread_local std::optional<std::string_view> t_case_name;
 
-void write_to_stderr(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-}
-
 // Into the case's standard error: its capture buffer while capturing, else
 // the process's stream. `write_message` writes the message between the
 // report's head and tail, so that a large one is not copied into one text
@@ -25,9 +21,9 @@ template <class WriteMessage>
 void report(const std::optional<SourceLocation>& where, WriteMessage write_message) {
   const bool want_backtrace = backtrace_requested(process_settings());
   const bool first = !want_backtrace && detail::first_failure_flag().exchange(false);
-  write_to_stderr(failure_report_head(current_thread_name(), os_thread_id(), where));
+  write_to_case_stderr(failure_report_head(current_thread_name(), os_thread_id(), where));
   write_message();
-  write_to_stderr(failure_report_tail(want_backtrace, first));
+  write_to_case_stderr(failure_report_tail(want_backtrace, first));
   std::fflush(stderr);
 }
 
@@ -86,7 +82,7 @@ std::string failure_report_text(std::string_view thread_name, long thread_id,
 }
 
 void report_uncaught_failure(std::string_view message) {
-  report(std::nullopt, [&] { write_to_stderr(message); });
+  report(std::nullopt, [&] { write_to_case_stderr(message); });
 }
 
 namespace detail {

@@ -1,14 +1,16 @@
 // A program that dies the way a case might, for the fatal-hook tests: a case
-// thread with captured output aborts, throws past noexcept, or faults.
+// thread with captured output aborts, terminates, or gets SIGSEGV.
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <thread>
 
 #include "runner/exec/capture.hpp"
 #include "runner/exec/fatal_hook.hpp"
+#include "runner/exec/process_streams.hpp"
 
 namespace {
 
@@ -24,6 +26,7 @@ namespace {
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
+  runner::write_standard_streams_as_bytes();  // as the runner does
   runner::CaptureInstallation capture;
   runner::FatalHook hook;
   std::printf("runner line\n");

@@ -99,6 +99,9 @@ TEST_F(ResultLogFileTest, ReportsAFileThatCannotBeCreated) {
 }
 
 TEST_F(ResultLogFileTest, ReportsAWriteThatFails) {
+  if (!test_support::FileSizeLimit::supported()) {
+    GTEST_SKIP() << "POSIX only: Windows has no file size limit to make a write fail";
+  }
   ResultLog log(text::path_text(directory_ / "results.log"));
   const test_support::FileSizeLimit no_room(0);
   try {

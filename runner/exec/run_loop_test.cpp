@@ -15,6 +15,7 @@
 #include "runner/cancellation.hpp"
 #include "runner/check.hpp"
 #include "runner/cli/shuffle.hpp"
+#include "runner/exec/c_stream_capture.hpp"
 #include "runner/exec/capture.hpp"
 #include "runner/exec/failure_text.hpp"
 #include "runner/exec/thread_facts_test.hpp"
@@ -99,8 +100,13 @@ CaseOutcome printing() {
   std::printf("to printf\n");
   return CaseOutcome::pass();
 }
+// What the case printing to both streams leaves in its capture (Windows
+// does not capture the C streams).
+std::string printed_by_to_both() {
+  return detail::captures_c_streams() ? "to cout\nto printf\n" : "to cout\n";
+}
 void failing_check_body() {
-  std::printf("before the check\n");
+  std::cout << "before the check\n";
   check(false, "the widget broke");
 }
 CaseOutcome failing_outcome() {
@@ -240,13 +246,13 @@ TEST_F(CaseRunnerTest, CapturedOutputComesBackWithTheResult) {
   options.show_output = true;
   run({make("printer", &printing)});
   ASSERT_EQ(formatter.final_tally.successes.size(), 1u);
-  EXPECT_EQ(formatter.final_tally.successes[0].output, "to cout\nto printf\n");
+  EXPECT_EQ(formatter.final_tally.successes[0].output, printed_by_to_both());
 }
 
 TEST_F(CaseRunnerTest, APassedCaseOutputIsKeptOnlyWhenShown) {
   run({make("printer", &printing)});
   ASSERT_EQ(formatter.results.size(), 1u);
-  EXPECT_EQ(formatter.results[0].output, "to cout\nto printf\n") << "every report sees it";
+  EXPECT_EQ(formatter.results[0].output, printed_by_to_both()) << "every report sees it";
   ASSERT_EQ(formatter.final_tally.successes.size(), 1u);
   EXPECT_EQ(formatter.final_tally.successes[0].output, "") << "no report writes it at the end";
 }

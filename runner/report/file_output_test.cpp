@@ -1,18 +1,20 @@
 #include "runner/report/file_output.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>  // mkfifo, stat
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "runner/exec/file_error.hpp"
+#include "runner/report/file_output_test.hpp"
 #include "test_support/scoped_temp_dir.hpp"
+#include "text/path_text.hpp"
 
 namespace runner {
 namespace {
@@ -32,7 +34,7 @@ void write_file(const fs::path& path, const std::string& text) {
 std::vector<std::string> names_in(const fs::path& directory) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(directory))
-    names.push_back(entry.path().filename());
+    names.push_back(text::path_text(entry.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -44,7 +46,7 @@ TEST(FileOutputTest, AReaderFindsTheWholeReportOrTheOldFileNeverAPart) {
   const fs::path path = directory.file("test.xml");
   write_file(path, "old");
   {
-    FileOutput output(path.string(), "XML_OUTPUT_FILE");
+    FileOutput output(text::path_text(path), "XML_OUTPUT_FILE");
     output.write("<?xml");
     EXPECT_EQ(read_file(path), "old") << "the path changed before the report was whole";
     output.write(" whole/>\n");
@@ -52,7 +54,7 @@ TEST(FileOutputTest, AReaderFindsTheWholeReportOrTheOldFileNeverAPart) {
     EXPECT_EQ(read_file(path), "<?xml whole/>\n");
   }
   {
-    FileOutput output(path.string(), "XML_OUTPUT_FILE");
+    FileOutput output(text::path_text(path), "XML_OUTPUT_FILE");
     output.write("<?xml fragment");
   }  // never completed: an interrupted or failed run
   EXPECT_EQ(read_file(path), "<?xml whole/>\n");
@@ -63,15 +65,12 @@ TEST(FileOutputTest, AReaderFindsTheWholeReportOrTheOldFileNeverAPart) {
 TEST(FileOutputTest, ANewFileGetsTheModeOfANewFile) {
   const ScopedTempDir directory;
   const fs::path path = directory.file("test.xml");
-  const mode_t umask_now = ::umask(022);
-  {
-    FileOutput output(path.string(), "XML_OUTPUT_FILE");
+  const std::optional<unsigned> mode = test::mode_made_under_umask_022(path, [&] {
+    FileOutput output(text::path_text(path), "XML_OUTPUT_FILE");
     output.complete();
-  }
-  ::umask(umask_now);
-  struct stat status {};
-  ASSERT_EQ(::stat(path.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0644u);
+  });
+  if (!mode) GTEST_SKIP() << "POSIX only: Windows files have no mode bits";
+  EXPECT_EQ(*mode, 0644u);
 }
 
 TEST(FileOutputTest, ALinkKeepsPointingAtTheReport) {
@@ -79,8 +78,10 @@ TEST(FileOutputTest, ALinkKeepsPointingAtTheReport) {
   const fs::path target = directory.file("real.xml");
   const fs::path link = directory.file("test.xml");
   write_file(target, "old");
-  fs::create_symlink(target, link);
-  FileOutput output(link.string(), "XML_OUTPUT_FILE");
+  std::error_code refused;
+  fs::create_symlink(target, link, refused);
+  if (refused) GTEST_SKIP() << "not provable here: no link can be made: " << refused.message();
+  FileOutput output(text::path_text(link), "XML_OUTPUT_FILE");
   output.write("new");
   output.complete();
   EXPECT_TRUE(fs::is_symlink(link));
@@ -91,11 +92,11 @@ TEST(FileOutputTest, ALinkKeepsPointingAtTheReport) {
 TEST(FileOutputTest, APipeIsWrittenDirectly) {
   const ScopedTempDir directory;
   const fs::path fifo = directory.file("pipe");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  if (!test::make_fifo(fifo)) GTEST_SKIP() << "POSIX only: Windows has no FIFO in its file system";
   std::ifstream reader;
   std::thread open_reader([&] { reader.open(fifo, std::ios::binary); });
   {
-    FileOutput output(fifo.string(), "XML_OUTPUT_FILE");
+    FileOutput output(text::path_text(fifo), "XML_OUTPUT_FILE");
     open_reader.join();
     output.write("through the pipe");
     output.complete();
@@ -109,11 +110,11 @@ TEST(FileOutputTest, AFileThatCannotBeMadeNamesTheSettingAndThePath) {
   const ScopedTempDir directory;
   const fs::path path = directory.file("missing") / "test.xml";
   try {
-    FileOutput output(path.string(), "XML_OUTPUT_FILE");
+    FileOutput output(text::path_text(path), "XML_OUTPUT_FILE");
     FAIL() << "made a file in a missing directory";
   } catch (const FileError& error) {
-    EXPECT_EQ(std::string(error.what()), "cannot create XML_OUTPUT_FILE `" + path.string() +
-                                             "`: No such file or directory (os error 2)");
+    EXPECT_EQ(std::string(error.what()), "cannot create XML_OUTPUT_FILE `" + text::path_text(path) +
+                                             "`: " + test::missing_directory_error_text());
   }
 }
 

@@ -55,6 +55,9 @@ TEST(ConsoleOutput, WritesEachPieceThrough) {
 }
 
 TEST(ConsoleOutput, AFailedWriteThrows) {
+  if (!test_support::FileSizeLimit::supported()) {
+    GTEST_SKIP() << "POSIX only: Windows has no file size limit to make a write fail";
+  }
   File file(std::tmpfile());
   ASSERT_TRUE(file);
   ConsoleOutput output(file.get());

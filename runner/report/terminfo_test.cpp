@@ -49,6 +49,9 @@ bool have_tic() {
 class CompiledDescriptionTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!test_support::has_posix_shell()) {
+      GTEST_SKIP() << "POSIX only: descriptions are compiled with tic through /bin/sh";
+    }
     if (!have_tic()) GTEST_SKIP() << "tic is not installed";
   }
   TempDir dir_;
