@@ -32,12 +32,35 @@ std::string regex_escape(std::string_view text) {
   return std::regex_replace(std::string(text), kSpecial, R"(\$&)");
 }
 
+namespace {
+
+#ifdef _WIN32
+constexpr std::string_view kPlatformVariant = ".windows";
+#else
+constexpr std::string_view kPlatformVariant = "";
+#endif
+
+// The approved file this build compares with: the platform's own where it
+// has one (or needs one, when approving output the shared file does not hold).
+fs::path approved_file(const fs::path& approved_dir, const std::string& name,
+                       const std::string& received, bool approving) {
+  const fs::path shared = approved_dir / (name + ".txt");
+  if (kPlatformVariant.empty()) return shared;
+  const fs::path variant = approved_dir / (name + std::string(kPlatformVariant) + ".txt");
+  if (fs::exists(variant)) return variant;
+  const bool shared_matches = fs::exists(shared) && read_file(shared) == received;
+  return approving && fs::exists(shared) && !shared_matches ? variant : shared;
+}
+
+}  // namespace
+
 void expect_approved(const fs::path& approved_dir, const std::string& name,
                      const std::string& received) {
-  const fs::path approved = approved_dir / (name + ".txt");
+  const bool approving = std::getenv("APPROVE") != nullptr;
+  const fs::path approved = approved_file(approved_dir, name, received, approving);
   const fs::path unapproved = approved_dir / (name + ".unapproved.txt");
   std::error_code ignored;
-  if (std::getenv("APPROVE") != nullptr) {
+  if (approving) {
     std::ofstream(approved, std::ios::binary) << received;
     fs::remove(unapproved, ignored);
     GTEST_SKIP() << "approved " << approved;

@@ -32,6 +32,10 @@ std::string scrub(std::string text, const std::vector<ScrubRule>& rules);
 std::string regex_escape(std::string_view text);
 
 /// Compares `received` with `<approved_dir>/<name>.txt` as described above.
+/// Where an output differs on Windows by the platform's nature (C stdio is
+/// not captured per case there; a crashed process ends with an exit code),
+/// the Windows build compares with `<name>.windows.txt` when that file is
+/// present, and approves into it when the shared file does not match.
 /// Call it from a test body: it records the failure or skip itself.
 void expect_approved(const std::filesystem::path& approved_dir, const std::string& name,
                      const std::string& received);

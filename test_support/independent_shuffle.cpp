@@ -27,6 +27,7 @@ constexpr const char* kPythonShuffle =
 
 std::optional<std::vector<std::vector<std::size_t>>> independent_shuffle(
     const std::vector<std::string>& names, const std::vector<std::uint64_t>& seeds) {
+  if (!has_posix_shell()) return std::nullopt;
   std::string command = "PYTHONHASHSEED=0 python3 -c " + shell_word(kPythonShuffle) + " ";
   for (std::size_t i = 0; i < seeds.size(); ++i) {
     command += (i == 0 ? "" : ",") + std::to_string(seeds[i]);

@@ -11,7 +11,8 @@
 namespace test_support {
 
 /// For each of `seeds`, the order in which the runner must start `names`, as
-/// indices into `names`. Nothing when python3 cannot be run.
+/// indices into `names`. Nothing when python3 cannot be run (nor on
+/// Windows, where the POSIX shell that starts it is missing).
 std::optional<std::vector<std::vector<std::size_t>>> independent_shuffle(
     const std::vector<std::string>& names, const std::vector<std::uint64_t>& seeds);
 

@@ -79,6 +79,9 @@ unsigned fixture_line(const std::string& identifier) {
 class DiscoveryProject : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!test_support::has_posix_shell()) {
+      GTEST_SKIP() << "POSIX only: configures and runs a CMake project through /bin/sh";
+    }
     fs::copy_file(AWKWARD_FIXTURE, awkward());
     const Finished configured = run_shell(
         "cmake -S '" + std::string(DISCOVERY_PROJECT) + "' -B '" + build().string() +
