@@ -47,6 +47,7 @@ add_executable(runner_tests
   report/terminfo_test.cpp
   report/terminfo_expand_test.cpp
   approval/approval_test.cpp
+  approval/abort_ending_test_${runner_platform}.cpp
   approval/machine_consumer_test.cpp
 )
 if(WIN32)

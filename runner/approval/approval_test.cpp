@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+#include "runner/approval/abort_ending_test.hpp"
+#include "runner/report/file_output_test.hpp"
 #include "test_support/independent_shuffle.hpp"
 #include "test_support/scoped_temp_dir.hpp"
 #include "test_support/subprocess.hpp"
@@ -411,7 +413,7 @@ TEST(DriverProtocol, OnlyACrashLeavesThePrematureExitFile) {
   const Row rows[] = {
       {"pass_quietly", "exit status 0", false},
       {"fail_check", "exit status 101", false},
-      {"crash_abort", "killed by signal 6", true},
+      {"crash_abort", runner::test::abort_ending(), true},
   };
   for (const Row& row : rows) {
     TempDir scratch;
@@ -460,7 +462,7 @@ TEST(DriverProtocol, AFileThatCannotBeMadeStopsTheRunNamingItsVariableAndPath) {
     EXPECT_EQ(run.ending, "exit status 101") << row.variable;
     EXPECT_EQ(run.out, "") << "no case ran; " << row.variable;
     EXPECT_EQ(run.err, "error: cannot create " + row.variable + " `" + file.string() +
-                           "`: No such file or directory (os error 2)\n");
+                           "`: " + runner::test::missing_directory_error_text() + "\n");
   }
 }
 

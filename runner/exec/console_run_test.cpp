@@ -4,8 +4,10 @@
 
 #include <system_error>
 
+#include "runner/check.hpp"
 #include "runner/exec/pass_fail_registry_test.hpp"
 #include "runner/exec/run_loop.hpp"
+#include "runner/report/file_output_test.hpp"
 #include "runner/report/report_test_output.hpp"
 
 namespace runner {
@@ -64,7 +66,7 @@ TEST_F(RunConsoleTest, ALogThatCannotBeCreatedIsAnIoErrorBeforeTheRunStarts) {
     run_console(options, kPassFailRegistry, output);
     ADD_FAILURE() << "ran without its log";
   } catch (const std::system_error& error) {
-    EXPECT_EQ(error.code().value(), ENOENT);
+    EXPECT_EQ(os_error_text(error.code()), test::missing_directory_error_text());
   }
   EXPECT_EQ(output.take(), "");
 }
