@@ -71,7 +71,8 @@ add_library(header_examples OBJECT header_examples.cpp)
 target_link_libraries(header_examples PRIVATE runner project_warnings)
 
 # Dies the ways a case might, for the fatal-hook tests.
-add_executable(fatal_hook_fixture exec/fatal_hook_fixture.cpp)
+add_executable(fatal_hook_fixture exec/fatal_hook_fixture.cpp
+  exec/memory_fault_test_${runner_platform}.cpp)
 target_link_libraries(fatal_hook_fixture PRIVATE runner project_warnings)
 add_dependencies(runner_tests fatal_hook_fixture)
 set_source_files_properties(exec/fatal_hook_test.cpp PROPERTIES
