@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "runner/approval/abort_ending_test.hpp"
+#include "runner/exec/c_stream_capture.hpp"
 #include "runner/report/file_output_test.hpp"
 #include "test_support/independent_shuffle.hpp"
 #include "test_support/scoped_temp_dir.hpp"
@@ -359,6 +360,18 @@ ApprovalRow driver_row(std::string name,
           .environment = std::move(environment)};
 }
 
+// Where the C streams stay uncaptured (Windows), what the fixture's cases
+// print with printf and puts reaches the printed JUnit document itself.
+std::string without_uncaptured_c_stream_lines(std::string printed) {
+  if (runner::detail::captures_c_streams()) return printed;
+  for (const std::string_view line : {"to printf\n", "to puts\n"}) {
+    for (std::size_t at = printed.find(line); at != std::string::npos; at = printed.find(line)) {
+      printed.erase(at, line.size());
+    }
+  }
+  return printed;
+}
+
 TEST(DriverProtocol, ThreeShardsRunEachCaseOnceAndLeaveTheDriversFiles) {
   TempDir scratch;
   const std::string all_cases =
@@ -386,7 +399,8 @@ TEST(DriverProtocol, ThreeShardsRunEachCaseOnceAndLeaveTheDriversFiles) {
     ApprovalRow junit = driver_row("junit", shard);
     junit.arguments.insert(junit.arguments.end(), {"-Zunstable-options", "--format", "junit"});
     junit.environment.emplace_back("RUNNER_UNSTABLE", "1");
-    const std::string printed = run_fixture(junit, scratch.path()).out;
+    const std::string printed =
+        without_uncaptured_c_stream_lines(run_fixture(junit, scratch.path()).out);
     ASSERT_NE(printed, "");
     EXPECT_EQ(scrub(read_file(xml)), scrub(printed)) << "shard " << index;
   }
