@@ -61,7 +61,7 @@ set_source_files_properties(settings_test.cpp PROPERTIES
   COMPILE_DEFINITIONS "RUNNER_SOURCE_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}\"")
 # A table's rows are named after their name field; their printed bytes stay
 # out of the CTest name.
-gtest_discover_tests(runner_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES)
+discover_gtests(runner_tests NO_PRETTY_VALUES)
 
 set_source_files_properties(case_registration_test.cpp readme_test.cpp PROPERTIES
   COMPILE_DEFINITIONS "PROJECT_ROOT=\"${PROJECT_SOURCE_DIR}\"")
@@ -99,7 +99,12 @@ set_source_files_properties(approval/approval_test.cpp PROPERTIES COMPILE_DEFINI
 # shows as disabled) and driven through a scratch project by discovery_tests.
 add_executable(discovery_fixture cmake/discovery_fixture.cpp)
 target_link_libraries(discovery_fixture PRIVATE runner_main project_warnings)
-runner_discover_tests(discovery_fixture TEST_PREFIX "discovery_fixture/" DISCOVERY_MODE POST_BUILD)
+if(GOLDEN_LIVE_TEST_PROPERTIES)
+  runner_discover_tests(discovery_fixture TEST_PREFIX "discovery_fixture/" DISCOVERY_MODE POST_BUILD
+                        PROPERTIES ${GOLDEN_LIVE_TEST_PROPERTIES})
+else()
+  runner_discover_tests(discovery_fixture TEST_PREFIX "discovery_fixture/" DISCOVERY_MODE POST_BUILD)
+endif()
 add_executable(discovery_fixture_rebuilt cmake/discovery_fixture.cpp)
 target_compile_definitions(discovery_fixture_rebuilt PRIVATE DISCOVERY_FIXTURE_REBUILT)
 target_link_libraries(discovery_fixture_rebuilt PRIVATE runner_main project_warnings)
@@ -119,4 +124,4 @@ target_compile_definitions(discovery_tests PRIVATE
   "AWKWARD_FIXTURE=\"$<TARGET_FILE:discovery_fixture>\""
   "AWKWARD_FIXTURE_REBUILT=\"$<TARGET_FILE:discovery_fixture_rebuilt>\""
   "EMPTY_FIXTURE=\"$<TARGET_FILE:empty_fixture>\"")
-gtest_discover_tests(discovery_tests DISCOVERY_MODE PRE_TEST)
+discover_gtests(discovery_tests)
