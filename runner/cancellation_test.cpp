@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>  // std::_Exit
+#include <optional>
 #include <system_error>
 
 #include "runner/cancellation_test.hpp"
@@ -30,13 +31,18 @@ TEST(Cancellation, WithoutAWaitHandleStillSwitchesAndSaysWhy) {
   if (!test::can_run_out_of_handles()) GTEST_SKIP() << test::why_handles_cannot_run_out();
   EXPECT_EXIT(
       {
-        test::run_out_of_handles();
         std::error_code error;
-        Cancellation cancellation(error);
-        cancellation.cancel();
+        std::optional<Cancellation> cancellation;
+        {
+          const test::OutOfHandles out_of_handles;
+          cancellation.emplace(error);
+          cancellation->cancel();
+        }
+        // Looked at with the room given back: a sanitizer's own checks open
+        // descriptors, and would take a failure to open one for a fault.
         const bool as_said = error == std::errc::too_many_files_open &&
-                             cancellation.wait_handle() == Cancellation::kNoWaitHandle &&
-                             cancellation.cancelled();
+                             cancellation->wait_handle() == Cancellation::kNoWaitHandle &&
+                             cancellation->cancelled();
         std::_Exit(as_said ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

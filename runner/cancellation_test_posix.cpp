@@ -18,11 +18,19 @@ const char* why_handles_cannot_run_out() {
   return "";
 }
 
-void run_out_of_handles() {
-  rlimit none{};
-  ::getrlimit(RLIMIT_NOFILE, &none);
-  none.rlim_cur = 0;
-  ::setrlimit(RLIMIT_NOFILE, &none);
+OutOfHandles::OutOfHandles() {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  saved_limit_ = limit.rlim_cur;
+  limit.rlim_cur = 0;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+OutOfHandles::~OutOfHandles() {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = saved_limit_;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 }  // namespace runner::test

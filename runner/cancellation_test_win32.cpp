@@ -17,6 +17,7 @@ const char* why_handles_cannot_run_out() {
          "handle";
 }
 
-void run_out_of_handles() {}
+OutOfHandles::OutOfHandles() = default;
+OutOfHandles::~OutOfHandles() = default;
 
 }  // namespace runner::test
