@@ -8,13 +8,10 @@
 
 #include "child_process/unique_fd.hpp"
 #include "tests/golden_live/atomic_file.hpp"
+#include "tests/golden_live/errno_error.hpp"
 
 namespace golden_live {
 namespace {
-
-std::error_code last_error() {
-  return {errno, std::system_category()};
-}
 
 // Removes the temporary file unless it was renamed into place.
 class TempFile {
@@ -37,7 +34,7 @@ std::error_code write_all(int fd, std::string_view bytes) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      return last_error();
+      return errno_error();
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -63,13 +60,13 @@ child_process::UniqueFd create_temporary(const std::filesystem::path& path,
 std::error_code replace_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
   std::string temp_path;
   child_process::UniqueFd file = create_temporary(path, temp_path);
-  if (!file.valid()) return last_error();
+  if (!file.valid()) return errno_error();
   TempFile temp(temp_path);
   if (std::error_code error = write_all(file.get(), bytes)) return error;
-  if (::fsync(file.get()) != 0) return last_error();
+  if (::fsync(file.get()) != 0) return errno_error();
   // A failed close may be the first report of a failed write.
-  if (::close(file.release()) != 0) return last_error();
-  if (::rename(temp.path().c_str(), path.c_str()) != 0) return last_error();
+  if (::close(file.release()) != 0) return errno_error();
+  if (::rename(temp.path().c_str(), path.c_str()) != 0) return errno_error();
   temp.keep();
   return {};
 }

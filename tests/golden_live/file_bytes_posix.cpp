@@ -5,14 +5,11 @@
 #include <cerrno>
 
 #include "child_process/unique_fd.hpp"
+#include "tests/golden_live/errno_error.hpp"
 #include "tests/golden_live/file_bytes.hpp"
 
 namespace golden_live {
 namespace {
-
-std::error_code last_error() {
-  return {errno, std::system_category()};
-}
 
 FileKind kind_of(mode_t mode) {
   switch (mode & S_IFMT) {
@@ -36,12 +33,12 @@ RegularFileReader RegularFileReader::open(const std::filesystem::path& path,
   // Without blocking: opening a FIFO for reading would wait for a writer.
   child_process::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.valid()) {
-    error = last_error();
+    error = errno_error();
     return {};
   }
   struct stat status {};
   if (::fstat(file.get(), &status) != 0) {
-    error = last_error();
+    error = errno_error();
     return {};
   }
   if (S_ISDIR(status.st_mode)) {
@@ -62,7 +59,7 @@ std::size_t RegularFileReader::read(char* buffer, std::size_t size, std::error_c
     const ssize_t count = ::read(static_cast<int>(native_), buffer, size);
     if (count >= 0) return static_cast<std::size_t>(count);
     if (errno == EINTR) continue;
-    error = last_error();
+    error = errno_error();
     return 0;
   }
 }
@@ -74,12 +71,12 @@ void RegularFileReader::close() {
 std::error_code write_bytes(const std::filesystem::path& path, std::string_view content) {
   const child_process::UniqueFd file(
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (file.get() < 0) return last_error();
+  if (file.get() < 0) return errno_error();
   while (!content.empty()) {
     const ssize_t count = ::write(file.get(), content.data(), content.size());
     if (count < 0) {
       if (errno == EINTR) continue;
-      return last_error();
+      return errno_error();
     }
     content.remove_prefix(static_cast<std::size_t>(count));
   }

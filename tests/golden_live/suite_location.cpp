@@ -2,7 +2,8 @@
 
 #include "tests/golden_live/build_config.hpp"
 #include "tests/golden_live/executable_path.hpp"
-#include "tests/golden_live/golden_store.hpp"  // kGoldenDirUnderRoot
+#include "tests/golden_live/fixture_files.hpp"  // path_exists
+#include "tests/golden_live/golden_store.hpp"   // kGoldenDirUnderRoot
 #include "tests/golden_live/runfiles.hpp"
 #include "tests/golden_live/suite_settings.hpp"
 #include "text/path_text.hpp"
@@ -20,11 +21,6 @@ std::string stand_in() {
 
 std::string root_setting_name() {
   return std::string(kGoldenRootSetting.name);
-}
-
-bool path_exists(const fs::path& path) {
-  std::error_code ignored;
-  return fs::exists(path, ignored);
 }
 
 // Looks in each place that applies, in order; the built-in path last.
