@@ -56,7 +56,7 @@ else()
   target_sources(runner_tests PRIVATE os/environment_posix_test.cpp os/error_kind_posix_test.cpp)
 endif()
 target_link_libraries(runner_tests PRIVATE runner test_support GTest::gtest_main project_warnings)
-use_test_framework_pch(runner_tests)
+compile_test_files(runner_tests)
 set_source_files_properties(settings_test.cpp PROPERTIES
   COMPILE_DEFINITIONS "RUNNER_SOURCE_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}\"")
 # A table's rows are named after their name field; their printed bytes stay
@@ -114,7 +114,7 @@ target_link_libraries(empty_fixture PRIVATE runner_main project_warnings)
 add_executable(discovery_tests cmake/discovery_test.cpp)
 target_link_libraries(discovery_tests PRIVATE json_reader test_support GTest::gtest_main
                       project_warnings)
-use_test_framework_pch(discovery_tests)
+compile_test_files(discovery_tests)
 target_include_directories(discovery_tests PRIVATE ${PROJECT_SOURCE_DIR})
 add_dependencies(discovery_tests discovery_fixture discovery_fixture_rebuilt empty_fixture)
 target_compile_definitions(discovery_tests PRIVATE
