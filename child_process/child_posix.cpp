@@ -189,8 +189,8 @@ Child start_child(const ChildSpec& spec, std::error_code& error) {
   return child;
 }
 
-void close_handle(OsHandle handle) noexcept {
-  ::close(handle);
+bool close_handle(OsHandle handle) noexcept {
+  return ::close(handle) == 0;
 }
 
 std::string argument_as_received(std::string_view argument) {

@@ -222,8 +222,8 @@ std::error_code create_process(const ChildSpec& spec, StreamSetup (&streams)[3],
 
 }  // namespace
 
-void close_handle(OsHandle handle) noexcept {
-  ::CloseHandle(handle);
+bool close_handle(OsHandle handle) noexcept {
+  return ::CloseHandle(handle) != 0;
 }
 
 Child start_child(const ChildSpec& spec, std::error_code& error) {

@@ -6,9 +6,9 @@
 #include <cstdio>  // rename
 #include <string>
 
-#include "child_process/unique_fd.hpp"
+#include "child_process/unique_handle.hpp"
 #include "tests/golden_live/atomic_file.hpp"
-#include "tests/golden_live/errno_error.hpp"
+#include "tests/golden_live/last_os_error_posix.hpp"
 
 namespace golden_live {
 namespace {
@@ -34,7 +34,7 @@ std::error_code write_all(int fd, std::string_view bytes) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      return errno_error();
+      return last_os_error();
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -44,29 +44,29 @@ std::error_code write_all(int fd, std::string_view bytes) {
 // A new file beside `path`, with the mode the umask gives a new file of
 // rw-r--r--; `temp_path` names it. Invalid with errno set when none can be
 // made.
-child_process::UniqueFd create_temporary(const std::filesystem::path& path,
-                                         std::string& temp_path) {
+child_process::UniqueHandle create_temporary(const std::filesystem::path& path,
+                                             std::string& temp_path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp_path = temporary_path_for(path).native();
-    child_process::UniqueFd fd(
+    child_process::UniqueHandle fd(
         ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (fd.valid() || errno != EEXIST) return fd;
   }
-  return child_process::UniqueFd();
+  return child_process::UniqueHandle();
 }
 
 }  // namespace
 
 std::error_code replace_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
   std::string temp_path;
-  child_process::UniqueFd file = create_temporary(path, temp_path);
-  if (!file.valid()) return errno_error();
+  child_process::UniqueHandle file = create_temporary(path, temp_path);
+  if (!file.valid()) return last_os_error();
   TempFile temp(temp_path);
   if (std::error_code error = write_all(file.get(), bytes)) return error;
-  if (::fsync(file.get()) != 0) return errno_error();
+  if (::fsync(file.get()) != 0) return last_os_error();
   // A failed close may be the first report of a failed write.
-  if (::close(file.release()) != 0) return errno_error();
-  if (::rename(temp.path().c_str(), path.c_str()) != 0) return errno_error();
+  if (!file.close()) return last_os_error();
+  if (::rename(temp.path().c_str(), path.c_str()) != 0) return last_os_error();
   temp.keep();
   return {};
 }

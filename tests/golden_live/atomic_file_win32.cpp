@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <limits>
 
+#include "child_process/unique_handle.hpp"
 #include "tests/golden_live/atomic_file.hpp"
-#include "tests/golden_live/unique_handle_win32.hpp"
+#include "tests/golden_live/last_os_error_win32.hpp"
 
 namespace golden_live {
+
+using child_process::UniqueHandle;
 namespace {
 
 // The temporary file: its handle, closed first, then the file removed unless
@@ -50,7 +53,7 @@ std::error_code write_all(HANDLE file, std::string_view bytes) {
     const DWORD chunk =
         static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));
     DWORD written = 0;
-    if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr)) return last_windows_error();
+    if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr)) return last_os_error();
     bytes.remove_prefix(written);
   }
   return {};
@@ -60,15 +63,15 @@ std::error_code write_all(HANDLE file, std::string_view bytes) {
 
 std::error_code replace_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
   TempFile temp;
-  if (!temp.create(path)) return last_windows_error();
+  if (!temp.create(path)) return last_os_error();
   if (std::error_code error = write_all(temp.handle(), bytes)) return error;
-  if (!::FlushFileBuffers(temp.handle())) return last_windows_error();
+  if (!::FlushFileBuffers(temp.handle())) return last_os_error();
   // A failed close may be the first report of a failed write.
-  if (!temp.close()) return last_windows_error();
+  if (!temp.close()) return last_os_error();
   // Replaces a link at `path` by the file; the link's target is left alone.
   if (!::MoveFileExW(temp.path().c_str(), path.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return last_windows_error();
+    return last_os_error();
   }
   temp.keep();
   return {};

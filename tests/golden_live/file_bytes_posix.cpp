@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
-#include "child_process/unique_fd.hpp"
-#include "tests/golden_live/errno_error.hpp"
+#include "child_process/unique_handle.hpp"
 #include "tests/golden_live/file_bytes.hpp"
+#include "tests/golden_live/last_os_error_posix.hpp"
 
 namespace golden_live {
 namespace {
@@ -31,14 +31,14 @@ FileKind kind_of(mode_t mode) {
 RegularFileReader RegularFileReader::open(const std::filesystem::path& path,
                                           std::error_code& error) {
   // Without blocking: opening a FIFO for reading would wait for a writer.
-  child_process::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  child_process::UniqueHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.valid()) {
-    error = errno_error();
+    error = last_os_error();
     return {};
   }
   struct stat status {};
   if (::fstat(file.get(), &status) != 0) {
-    error = errno_error();
+    error = last_os_error();
     return {};
   }
   if (S_ISDIR(status.st_mode)) {
@@ -59,7 +59,7 @@ std::size_t RegularFileReader::read(char* buffer, std::size_t size, std::error_c
     const ssize_t count = ::read(static_cast<int>(native_), buffer, size);
     if (count >= 0) return static_cast<std::size_t>(count);
     if (errno == EINTR) continue;
-    error = errno_error();
+    error = last_os_error();
     return 0;
   }
 }
@@ -69,14 +69,14 @@ void RegularFileReader::close() {
 }
 
 std::error_code write_bytes(const std::filesystem::path& path, std::string_view content) {
-  const child_process::UniqueFd file(
+  const child_process::UniqueHandle file(
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (file.get() < 0) return errno_error();
+  if (file.get() < 0) return last_os_error();
   while (!content.empty()) {
     const ssize_t count = ::write(file.get(), content.data(), content.size());
     if (count < 0) {
       if (errno == EINTR) continue;
-      return errno_error();
+      return last_os_error();
     }
     content.remove_prefix(static_cast<std::size_t>(count));
   }

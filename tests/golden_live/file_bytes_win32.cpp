@@ -4,10 +4,13 @@
 #include <limits>
 #include <utility>
 
+#include "child_process/unique_handle.hpp"
 #include "tests/golden_live/file_bytes.hpp"
-#include "tests/golden_live/unique_handle_win32.hpp"
+#include "tests/golden_live/last_os_error_win32.hpp"
 
 namespace golden_live {
+
+using child_process::UniqueHandle;
 namespace {
 
 // Others may read, write, rename and delete the file while it is open, as
@@ -31,7 +34,7 @@ RegularFileReader RegularFileReader::open(const std::filesystem::path& path,
   UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
-    error = last_windows_error();
+    error = last_os_error();
     return {};
   }
   switch (::GetFileType(file.get())) {
@@ -57,7 +60,7 @@ RegularFileReader RegularFileReader::open(const std::filesystem::path& path,
 std::size_t RegularFileReader::read(char* buffer, std::size_t size, std::error_code& error) {
   DWORD count = 0;
   if (!::ReadFile(handle_of(native_), buffer, chunk_of(size), &count, nullptr)) {
-    error = last_windows_error();
+    error = last_os_error();
     return 0;
   }
   return count;
@@ -70,11 +73,11 @@ void RegularFileReader::close() {
 std::error_code write_bytes(const std::filesystem::path& path, std::string_view content) {
   const UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr,
                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return last_windows_error();
+  if (!file.valid()) return last_os_error();
   while (!content.empty()) {
     DWORD written = 0;
     if (!::WriteFile(file.get(), content.data(), chunk_of(content.size()), &written, nullptr))
-      return last_windows_error();
+      return last_os_error();
     content.remove_prefix(written);
   }
   return {};

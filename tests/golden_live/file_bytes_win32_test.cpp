@@ -6,11 +6,14 @@
 
 #include <string>
 
+#include "child_process/unique_handle.hpp"
 #include "tests/golden_live/file_bytes.hpp"
+#include "tests/golden_live/last_os_error_win32.hpp"
 #include "tests/golden_live/process_id.hpp"
-#include "tests/golden_live/unique_handle_win32.hpp"
 
 namespace golden_live {
+
+using child_process::UniqueHandle;
 namespace {
 
 TEST(FileBytesOnWindows, TheNullDeviceIsACharacterDevice) {

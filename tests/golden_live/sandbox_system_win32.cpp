@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "tests/golden_live/last_os_error_win32.hpp"
 #include "tests/golden_live/sandbox_system.hpp"
-#include "tests/golden_live/unique_handle_win32.hpp"
 
 namespace golden_live {
 namespace {
@@ -42,7 +42,7 @@ std::filesystem::path system_temp_dir() {
 std::error_code create_new_directory(const std::filesystem::path& path, bool& name_taken) {
   name_taken = false;
   if (::CreateDirectoryW(path.c_str(), nullptr)) return {};
-  const std::error_code error = last_windows_error();
+  const std::error_code error = last_os_error();
   name_taken = error.value() == ERROR_ALREADY_EXISTS || error.value() == ERROR_FILE_EXISTS;
   return error;
 }

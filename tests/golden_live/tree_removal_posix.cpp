@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "child_process/unique_fd.hpp"
+#include "child_process/unique_handle.hpp"
 #include "tests/golden_live/tree_removal.hpp"
 
 namespace golden_live {
@@ -102,7 +102,7 @@ bool is_dot_or_dot_dot(const char* name) {
 
 void remove_tree(const std::filesystem::path& path) noexcept {
   try {
-    const child_process::UniqueFd parent(
+    const child_process::UniqueHandle parent(
         ::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!parent.valid()) return;
     const std::string top = path.filename().native();

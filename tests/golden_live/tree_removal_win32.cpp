@@ -4,10 +4,13 @@
 #include <utility>
 #include <vector>
 
+#include "child_process/unique_handle.hpp"
+#include "tests/golden_live/last_os_error_win32.hpp"
 #include "tests/golden_live/tree_removal.hpp"
-#include "tests/golden_live/unique_handle_win32.hpp"
 
 namespace golden_live {
+
+using child_process::UniqueHandle;
 namespace {
 
 // What removing an entry needs: deleting it and changing its attributes.

@@ -1,12 +1,12 @@
 #pragma once
-// The error a failed POSIX call left in errno.
+// The error the calling thread's last failed system call left (errno).
 
 #include <cerrno>
 #include <system_error>
 
 namespace golden_live {
 
-inline std::error_code errno_error() {
+inline std::error_code last_os_error() {
   return {errno, std::system_category()};
 }
 
