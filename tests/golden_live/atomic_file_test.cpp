@@ -13,15 +13,9 @@
 namespace golden_live {
 namespace {
 
+using test_support::content_of;
 using test_support::entries_of;
 using test_support::ScopedTempDir;
-
-std::string content_of(const std::filesystem::path& path) {
-  std::error_code error;
-  std::string bytes = read_bytes(path, error);
-  EXPECT_FALSE(error) << path << ": " << error.message();
-  return bytes;
-}
 
 TEST(ReplaceFileAtomically, NamesItsTemporaryFileAfterTheFile) {
   struct Row {

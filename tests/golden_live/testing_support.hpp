@@ -88,6 +88,16 @@ inline std::filesystem::path built_program(std::string_view built) {
   return self ? self->parent_path() / fixed : fixed;
 }
 
+/// Every byte of the file at `path`; a file that cannot be read fails the
+/// test with its error.
+inline std::string content_of(const std::filesystem::path& path) {
+  std::error_code error;
+  std::string bytes = read_bytes(path, error);
+  if (error)
+    throw std::runtime_error("cannot read " + text::path_text(path) + ": " + error.message());
+  return bytes;
+}
+
 /// Every entry directly in `directory`, by name.
 inline std::vector<std::string> entries_of(const std::filesystem::path& directory) {
   std::vector<std::string> names;
