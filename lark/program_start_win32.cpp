@@ -5,31 +5,18 @@
 #include <shellapi.h>  // CommandLineToArgvW
 
 #include <cstdio>
-#include <cwchar>
 
 #include "lark/program_start.hpp"
+#include "text/wide_text_win32.hpp"
 
 namespace lark {
-namespace {
-
-// Strict: an unpaired surrogate, which no UTF-8 can hold, becomes U+FFFD.
-std::string utf8_from_wide(const wchar_t* wide) {
-  const int length = static_cast<int>(std::wcslen(wide));
-  if (length == 0) return {};
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide, length, text.data(), size, nullptr, nullptr);
-  return text;
-}
-
-}  // namespace
 
 std::vector<std::string> command_line_arguments(int, char**) {
   int count = 0;
   wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   std::vector<std::string> arguments;
   if (words == nullptr) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(utf8_from_wide(words[i]));
+  for (int i = 1; i < count; ++i) arguments.push_back(text::utf8_from_utf16(words[i]));
   ::LocalFree(words);
   return arguments;
 }

@@ -1,8 +1,10 @@
 #include <windows.h>
 
 #include <memory>
+#include <string_view>
 
 #include "runner/os/error_kind.hpp"
+#include "text/wide_text_win32.hpp"
 
 namespace runner::detail {
 namespace {
@@ -74,14 +76,11 @@ std::string win32_message(DWORD code) {
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&allocated), 0, nullptr);
   const std::unique_ptr<wchar_t, decltype(&LocalFree)> buffer(allocated, &LocalFree);
   if (length == 0 || buffer == nullptr) return "Unknown error " + std::to_string(code);
-  const wchar_t* text = buffer.get();
-  int end = static_cast<int>(length);
-  while (end > 0 && (text[end - 1] == L'\r' || text[end - 1] == L'\n' || text[end - 1] == L' '))
-    --end;
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, end, nullptr, 0, nullptr, nullptr);
-  std::string message(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, end, message.data(), size, nullptr, nullptr);
-  return message;
+  std::wstring_view message(buffer.get(), length);
+  while (!message.empty() &&
+         (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' '))
+    message.remove_suffix(1);
+  return text::utf8_from_utf16(message);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "tests/golden_live/fake_tool/tool_io.hpp"
+#include "text/wide_text_win32.hpp"
 
 namespace fake_tool {
 namespace {
@@ -19,16 +20,6 @@ void write_all(DWORD stream, std::string_view bytes) {
   }
 }
 
-std::string utf8_of(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
-                        nullptr, nullptr);
-  return text;
-}
-
 }  // namespace
 
 std::optional<std::string> environment_variable(const char* name) {
@@ -41,7 +32,7 @@ std::optional<std::string> environment_variable(const char* name) {
   std::wstring value(size, L'\0');
   const DWORD length = ::GetEnvironmentVariableW(wide_name.c_str(), value.data(), size);
   value.resize(length);
-  return utf8_of(value);
+  return text::utf8_from_utf16(value);
 }
 
 void write_output(std::string_view bytes) {
