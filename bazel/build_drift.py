@@ -72,8 +72,8 @@ def project_sources():
         for directory, _, names in os.walk(os.path.join(SOURCE_DIR, top)):
             for name in names:
                 # Bazel builds for Linux; CMake compiles the Windows sides
-                # only for Windows.
-                if name.endswith(".cpp") and not name.endswith("_win32.cpp"):
+                # and their tests only for Windows.
+                if name.endswith(".cpp") and not name.endswith(("_win32.cpp", "_win32_test.cpp")):
                     files.add(os.path.relpath(os.path.join(directory, name), SOURCE_DIR))
     return files
 
