@@ -212,12 +212,18 @@ std::error_code create_process(const ChildSpec& spec, StreamSetup (&streams)[3],
   }
   const DWORD flags = CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED |
                       CREATE_NEW_PROCESS_GROUP;
-  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, handles.any(), flags,
-                        environment.data(), spec.working_dir ? directory.c_str() : nullptr,
-                        &startup.StartupInfo, &process)) {
-    return last_error();
+  // Wine now and then loses a new process while its loader sets it up, when
+  // many start at once, and says ERROR_INTERNAL_ERROR. The child starts
+  // suspended, so it ran none of its own code: it is started again.
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, handles.any(), flags,
+                         environment.data(), spec.working_dir ? directory.c_str() : nullptr,
+                         &startup.StartupInfo, &process)) {
+      return {};
+    }
+    if (::GetLastError() != ERROR_INTERNAL_ERROR || attempt == kAttempts) return last_error();
   }
-  return {};
 }
 
 }  // namespace
