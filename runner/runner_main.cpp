@@ -18,9 +18,9 @@
 #include "runner/exec/file_error.hpp"
 #include "runner/exec/interruption.hpp"
 #include "runner/exec/process_streams.hpp"
-#include "runner/exec/result_log.hpp"
 #include "runner/exec/run_loop.hpp"
 #include "runner/report/report.hpp"
+#include "runner/report/result_log.hpp"
 #include "runner/report/terminal.hpp"
 
 namespace runner {

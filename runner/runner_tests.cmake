@@ -22,7 +22,6 @@ add_executable(runner_tests
   exec/console_run_test.cpp
   exec/run_loop_test.cpp
   exec/result_channel_test.cpp
-  exec/slow_case_warnings_test.cpp
   exec/case_thread_test.cpp
   exec/thread_facts_test_${runner_platform}.cpp
   exec/interruption_test.cpp
@@ -32,8 +31,9 @@ add_executable(runner_tests
   exec/capture_test_${runner_platform}.cpp
   exec/failure_text_test.cpp
   exec/fatal_hook_test.cpp
-  exec/result_log_test.cpp
   report/report_test.cpp
+  report/result_log_test.cpp
+  report/slow_case_warnings_test.cpp
   report/file_output_test.cpp
   report/file_output_test_${runner_platform}.cpp
   report/pretty_report_test.cpp

@@ -13,8 +13,8 @@
 
 #include "runner/case.hpp"
 #include "runner/cli/arguments.hpp"
-#include "runner/cli/time_limits.hpp"
 #include "runner/report/report_config.hpp"
+#include "runner/report/time_limits.hpp"
 #include "runner/settings.hpp"
 
 namespace runner {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "runner/exec/result_log.hpp"
+#include "runner/report/result_log.hpp"
 
 namespace runner {
 namespace {

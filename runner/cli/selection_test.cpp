@@ -14,7 +14,7 @@
 #include <system_error>
 #include <vector>
 
-#include "runner/exec/result_log.hpp"
+#include "runner/report/result_log.hpp"
 #include "test_support/golden_case_names.hpp"
 #include "test_support/scoped_temp_dir.hpp"
 

@@ -7,13 +7,14 @@
 /// (failure_text.hpp) to the case's standard error, which the installed
 /// capture has swapped for the same buffer; the buffer shares the failure's
 /// message rather than copying it. When the call ends, the buffer's
-/// contents become `CompletedCase::output` (completed_case.hpp), sent to the
-/// run loop (run_loop.hpp) through the result channel. The run loop counts
-/// the case in the `RunTally` (run_tally.hpp), keeping the output with the
-/// case in the list it belongs to, and at the run's end the report writes
-/// those lists as sections (report/report_sections.hpp): the failures
-/// section shows each failed case's output, failure text included. When the
-/// process dies instead, the fatal hook (fatal_hook.hpp) prints the buffer.
+/// contents become `CompletedCase::output` (report/completed_case.hpp), sent
+/// to the run loop (run_loop.hpp) through the result channel. The run loop
+/// counts the case in the `RunTally` (report/run_tally.hpp), keeping the
+/// output with the case in the list it belongs to, and at the run's end the
+/// report writes those lists as sections (report/report_sections.hpp): the
+/// failures section shows each failed case's output, failure text included.
+/// When the process dies instead, the fatal hook (fatal_hook.hpp) prints the
+/// buffer.
 ///
 /// While a `CaptureInstallation` is alive, std::cout, std::cerr, std::clog and
 /// the C streams `stdout` and `stderr` dispatch every write: a thread with a

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "runner/case.hpp"
-#include "runner/cli/time_limits.hpp"
-#include "runner/exec/completed_case.hpp"
+#include "runner/report/completed_case.hpp"
+#include "runner/report/time_limits.hpp"
 
 namespace runner {
 

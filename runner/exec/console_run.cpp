@@ -6,11 +6,11 @@
 
 #include "runner/cli/parallelism.hpp"
 #include "runner/exec/capture.hpp"
-#include "runner/exec/result_log.hpp"
 #include "runner/exec/run_loop.hpp"
 #include "runner/report/file_output.hpp"
 #include "runner/report/junit_report.hpp"
 #include "runner/report/report_tee.hpp"
+#include "runner/report/result_log.hpp"
 #include "runner/report/terminal.hpp"
 
 namespace runner {

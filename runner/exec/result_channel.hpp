@@ -1,7 +1,7 @@
 #pragma once
 /// A channel of values from many sending threads to one receiving thread:
-/// case threads send their completed cases (completed_case.hpp) through it
-/// to the run loop.
+/// case threads send their completed cases (report/completed_case.hpp)
+/// through it to the run loop.
 
 #include <chrono>
 #include <condition_variable>

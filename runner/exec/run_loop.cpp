@@ -17,8 +17,8 @@
 #include "runner/exec/case_call.hpp"
 #include "runner/exec/forced_unwind.hpp"
 #include "runner/exec/result_channel.hpp"
-#include "runner/exec/run_tally.hpp"
-#include "runner/exec/slow_case_warnings.hpp"
+#include "runner/report/run_tally.hpp"
+#include "runner/report/slow_case_warnings.hpp"
 
 namespace runner {
 namespace {

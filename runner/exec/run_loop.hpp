@@ -2,8 +2,8 @@
 /// Running the selected cases, second on a case's path after the runner's
 /// entry: selection, order, one case thread per running case
 /// (case_thread.hpp), the completed cases coming back on the result channel
-/// (result_channel.hpp), the tally (run_tally.hpp), and the run events the
-/// report reacts to (report/report.hpp).
+/// (result_channel.hpp), the tally (report/run_tally.hpp), and the run events
+/// the report reacts to (report/report.hpp).
 
 #include <chrono>
 #include <cstddef>
@@ -16,9 +16,9 @@
 #include "runner/case.hpp"
 #include "runner/cli/options.hpp"
 #include "runner/exec/case_thread.hpp"
-#include "runner/exec/result_log.hpp"
-#include "runner/exec/slow_case_warnings.hpp"
 #include "runner/report/report.hpp"
+#include "runner/report/result_log.hpp"
+#include "runner/report/slow_case_warnings.hpp"
 
 namespace runner {
 

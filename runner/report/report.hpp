@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "runner/case.hpp"
-#include "runner/exec/completed_case.hpp"
-#include "runner/exec/run_tally.hpp"
+#include "runner/report/completed_case.hpp"
 #include "runner/report/report_config.hpp"
+#include "runner/report/run_tally.hpp"
 
 namespace runner {
 

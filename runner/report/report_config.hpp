@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "runner/cli/time_limits.hpp"
+#include "runner/report/time_limits.hpp"
 
 namespace runner {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>  // std::exchange
 
-#include "runner/exec/slow_case_warnings.hpp"
 #include "runner/report/number_text.hpp"
+#include "runner/report/slow_case_warnings.hpp"
 #include "text/utf8.hpp"
 
 namespace runner {

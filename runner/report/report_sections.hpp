@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "runner/case.hpp"
-#include "runner/exec/completed_case.hpp"
-#include "runner/exec/run_tally.hpp"
+#include "runner/report/completed_case.hpp"
 #include "runner/report/report.hpp"
+#include "runner/report/run_tally.hpp"
 
 namespace runner {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "runner/case.hpp"
-#include "runner/exec/completed_case.hpp"
+#include "runner/report/completed_case.hpp"
 
 namespace runner {
 

@@ -1,4 +1,4 @@
-#include "runner/exec/slow_case_warnings.hpp"
+#include "runner/report/slow_case_warnings.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runner/cli/time_limits.hpp"
+#include "runner/report/time_limits.hpp"
 
 namespace runner {
 

@@ -1,4 +1,4 @@
-#include "runner/exec/result_log.hpp"
+#include "runner/report/result_log.hpp"
 
 #include <gtest/gtest.h>
 
