@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "runner/cli/selection.hpp"
-#include "runner/exec/file_error.hpp"
-#include "runner/exec/output_files.hpp"
+#include "runner/os/file_error.hpp"
+#include "runner/os/output_files.hpp"
 
 namespace runner {
 namespace {

@@ -48,7 +48,7 @@ std::optional<SettingError> refuse_filter_naming_no_case(const RunOptions& optio
 /// The files a run leaves for the driver. `begin` touches the shard status
 /// file and creates the premature-exit file; `end_normally` removes the
 /// latter, so that a crash or an exit from inside a case leaves it behind.
-/// Both throw `FileError` (runner/exec/file_error.hpp), naming the variable and
+/// Both throw `FileError` (runner/os/file_error.hpp), naming the variable and
 /// the path, when the file system refuses.
 class ProtocolFiles {
  public:

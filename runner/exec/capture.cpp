@@ -9,16 +9,13 @@
 #include <utility>  // std::exchange
 
 #include "runner/exec/c_stream_capture.hpp"
+#include "runner/os/standard_streams.hpp"
 
 namespace runner {
 namespace {
 
 thread_local CaptureBuffer* t_capture = nullptr;
 
-// The real streams while an installation is in place; null otherwise. Set and
-// cleared only while no other thread prints, read by any thread.
-std::atomic<std::FILE*> g_saved_stdout{nullptr};
-std::atomic<std::FILE*> g_saved_stderr{nullptr};
 std::atomic<bool> g_installed{false};
 
 // An unbuffered stream buffer: keeps no state of its own, so every thread
@@ -92,16 +89,6 @@ long long dispatch_write(const std::atomic<std::FILE*>& real, const char* data, 
 }
 
 }  // namespace detail
-
-std::FILE* real_stdout() {
-  std::FILE* saved = g_saved_stdout.load();
-  return saved != nullptr ? saved : stdout;
-}
-
-std::FILE* real_stderr() {
-  std::FILE* saved = g_saved_stderr.load();
-  return saved != nullptr ? saved : stderr;
-}
 
 void CaptureBuffer::append(std::string_view bytes) {
   // Room past a large write for what follows it: without it the next small
@@ -198,12 +185,12 @@ CaptureInstallation::CaptureInstallation() {
   std::cerr.flush();
   std::clog.flush();
   g_installation = std::make_unique<Installed>();
-  g_saved_stdout = stdout;
-  g_saved_stderr = stderr;
+  detail::g_saved_streams.out = stdout;
+  detail::g_saved_streams.err = stderr;
   std::cout.rdbuf(&g_installation->cout_dispatch);
   std::cerr.rdbuf(&g_installation->cerr_dispatch);
   std::clog.rdbuf(&g_installation->clog_dispatch);
-  detail::dispatch_c_streams(g_saved_stdout, g_saved_stderr);
+  detail::dispatch_c_streams(detail::g_saved_streams.out, detail::g_saved_streams.err);
 }
 
 CaptureInstallation::~CaptureInstallation() {
@@ -213,8 +200,8 @@ CaptureInstallation::~CaptureInstallation() {
   std::cerr.rdbuf(g_installation->cerr_real);
   std::clog.rdbuf(g_installation->clog_real);
   g_installation.reset();
-  g_saved_stdout = nullptr;
-  g_saved_stderr = nullptr;
+  detail::g_saved_streams.out = nullptr;
+  detail::g_saved_streams.err = nullptr;
   g_installed = false;
 }
 

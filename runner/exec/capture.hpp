@@ -19,11 +19,9 @@
 /// While a `CaptureInstallation` is alive, std::cout, std::cerr, std::clog and
 /// the C streams `stdout` and `stderr` dispatch every write: a thread with a
 /// `ThreadCapture` writes into its own `CaptureBuffer`, every other thread
-/// writes to the real streams. Writes made straight to file descriptors 1 and 2
-/// bypass all of this, and so, on Windows, do the C streams
-/// (c_stream_capture.hpp).
+/// writes to the real streams (os/standard_streams.hpp). Writes made straight to file descriptors 1
+/// and 2 bypass all of this, and so, on Windows, do the C streams (c_stream_capture.hpp).
 
-#include <cstdio>  // std::FILE
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,12 +29,6 @@
 #include <vector>
 
 namespace runner {
-
-/// The process's standard output as it was before any capture was installed;
-/// the runner's report is written here.
-std::FILE* real_stdout();
-/// Likewise for standard error.
-std::FILE* real_stderr();
 
 /// The bytes one case printed, in order. Written by the case's own thread;
 /// the lock lets the fatal-failure hook read it safely.

@@ -11,6 +11,7 @@
 
 #include "runner/exec/c_stream_capture.hpp"
 #include "runner/exec/capture_test.hpp"
+#include "runner/os/standard_streams.hpp"
 
 namespace runner {
 namespace {

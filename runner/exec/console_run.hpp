@@ -40,7 +40,7 @@ ReportConfig report_config(const RunOptions& options, std::span<const CaseDescri
 /// finishes or is interrupted (runner/report/file_output.hpp); after an
 /// error, no document is left there. Throws `RunStop`
 /// (runner/exec/run_loop.hpp) for the stops with a message of their own,
-/// `FileError` (runner/exec/file_error.hpp) for the file, and
+/// `FileError` (runner/os/file_error.hpp) for the file, and
 /// `std::system_error` for I/O errors of the report or the log.
 RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor> registry,
                       ReportOutput& output,

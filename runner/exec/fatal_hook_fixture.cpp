@@ -10,7 +10,7 @@
 #include "runner/exec/capture.hpp"
 #include "runner/exec/fatal_hook.hpp"
 #include "runner/exec/memory_fault_test.hpp"
-#include "runner/exec/process_streams.hpp"
+#include "runner/os/standard_streams.hpp"
 
 namespace {
 

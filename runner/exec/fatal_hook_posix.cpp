@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "runner/exec/capture.hpp"
 #include "runner/exec/fatal_hook.hpp"
+#include "runner/os/standard_streams.hpp"
 
 namespace runner::detail {
 namespace {

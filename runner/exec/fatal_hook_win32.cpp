@@ -8,8 +8,8 @@
 #include <csignal>
 #include <cstdio>
 
-#include "runner/exec/capture.hpp"
 #include "runner/exec/fatal_hook.hpp"
+#include "runner/os/standard_streams.hpp"
 
 namespace runner::detail {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "runner/exec/capture.hpp"
+#include "runner/os/standard_streams.hpp"
 #include "runner/report/console.hpp"
 
 namespace runner {

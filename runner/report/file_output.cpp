@@ -4,8 +4,8 @@
 #include <random>
 #include <system_error>
 
-#include "runner/exec/file_error.hpp"
-#include "runner/exec/output_files.hpp"
+#include "runner/os/file_error.hpp"
+#include "runner/os/output_files.hpp"
 
 namespace runner {
 namespace {

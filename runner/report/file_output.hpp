@@ -21,7 +21,7 @@ namespace runner {
 class FileOutput final : public ReportOutput {
  public:
   /// Creates the temporary file; `setting` names the path in errors.
-  /// Throws `FileError` (runner/exec/file_error.hpp) when it cannot.
+  /// Throws `FileError` (runner/os/file_error.hpp) when it cannot.
   FileOutput(const std::string& path, std::string_view setting);
   FileOutput(const FileOutput&) = delete;
   FileOutput& operator=(const FileOutput&) = delete;

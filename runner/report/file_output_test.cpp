@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "runner/exec/file_error.hpp"
+#include "runner/os/file_error.hpp"
 #include "runner/report/file_output_test.hpp"
 #include "test_support/scoped_temp_dir.hpp"
 #include "text/path_text.hpp"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "runner/exec/output_files.hpp"
+#include "runner/os/output_files.hpp"
 #include "runner/report/number_text.hpp"
 
 namespace runner {

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "runner/exec/capture.hpp"
+#include "runner/os/standard_streams.hpp"
 
 namespace runner {
 namespace {

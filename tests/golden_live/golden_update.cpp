@@ -6,7 +6,7 @@
 #include <mutex>
 #include <set>
 
-#include "runner/exec/capture.hpp"  // real_stdout, real_stderr
+#include "runner/os/standard_streams.hpp"  // real_stdout, real_stderr
 #include "runner/settings.hpp"
 #include "tests/golden_live/atomic_file.hpp"
 #include "tests/golden_live/fixture_files.hpp"

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <system_error>
 
-#include "runner/check.hpp"         // os_error_text
-#include "runner/exec/capture.hpp"  // real_stderr
+#include "runner/check.hpp"                // os_error_text
+#include "runner/os/standard_streams.hpp"  // real_stderr
 #include "tests/golden_live/file_bytes.hpp"
 #include "tests/golden_live/suite_settings.hpp"
 #include "text/path_text.hpp"

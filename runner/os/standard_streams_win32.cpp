@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "runner/exec/process_streams.hpp"
+#include "runner/os/standard_streams.hpp"
 
 namespace runner {
 

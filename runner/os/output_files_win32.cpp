@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>  // std::exchange, std::move
 
-#include "runner/exec/output_files.hpp"
+#include "runner/os/output_files.hpp"
 #include "text/path_text.hpp"
 
 namespace runner {

@@ -1,6 +1,6 @@
 #include <csignal>  // std::signal
 
-#include "runner/exec/process_streams.hpp"
+#include "runner/os/standard_streams.hpp"
 
 namespace runner {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>  // std::free
 #include <memory>
 
-#include "runner/exec/output_files.hpp"
+#include "runner/os/output_files.hpp"
 
 namespace runner {
 namespace {

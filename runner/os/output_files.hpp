@@ -1,10 +1,11 @@
 #pragma once
 /// The file system calls behind the files the runner writes for others: the
-/// report file (report/file_output.hpp), the result log (result_log.hpp) and
-/// a test driver's protocol files (cli/test_protocol.hpp). Paths are UTF-8
-/// text. Every file opened here is kept from the child processes that cases
-/// start. Errors are of the system category where the system gave its own
-/// code, else errno values of the generic category.
+/// report file (report/file_output.hpp), the result log
+/// (report/result_log.hpp) and a test driver's protocol files
+/// (cli/test_protocol.hpp). Paths are UTF-8 text. Every file opened here is
+/// kept from the child processes that cases start. Errors are of the system
+/// category where the system gave its own code, else errno values of the
+/// generic category.
 
 #include <cstdio>  // std::FILE
 #include <string>
