@@ -7,6 +7,7 @@
 #include "runner/cli/parallelism.hpp"
 #include "runner/exec/capture.hpp"
 #include "runner/exec/run_loop.hpp"
+#include "runner/report/console.hpp"
 #include "runner/report/file_output.hpp"
 #include "runner/report/junit_report.hpp"
 #include "runner/report/report_tee.hpp"
@@ -43,7 +44,7 @@ bool use_color(const RunOptions& options) {
     case ColorChoice::auto_detect:
       break;
   }
-  return !options.no_capture && stdout_is_terminal();
+  return !options.no_capture && standard_output_is_terminal();
 }
 
 ReportConfig report_config(const RunOptions& options, std::span<const CaseDescriptor> registry,

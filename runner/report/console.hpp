@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace runner {
 
@@ -29,5 +30,11 @@ std::unique_ptr<AttributeConsole> standard_output_console();
 /// Whether standard output is a terminal: on POSIX a tty; on Windows a
 /// console, or a pipe that `names_pseudo_terminal_pipe` accepts.
 bool standard_output_is_terminal();
+
+/// Whether a pipe named `name` (UTF-8, as Windows names it:
+/// "\msys-1888ae32e00d56aa-pty0-to-master") is an MSYS or Cygwin
+/// pseudo-terminal: after the leading backslash it starts with "msys-" or
+/// "cygwin-" and holds "-pty".
+bool names_pseudo_terminal_pipe(std::string_view name);
 
 }  // namespace runner

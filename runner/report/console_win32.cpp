@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "runner/report/console.hpp"
-#include "runner/report/terminal.hpp"
 #include "text/path_text.hpp"
 
 namespace runner {

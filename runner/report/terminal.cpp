@@ -118,15 +118,4 @@ std::unique_ptr<ReportOutput> open_console_output(bool colored, const Settings& 
   return std::make_unique<ConsoleOutput>(real_stdout());
 }
 
-bool stdout_is_terminal() {
-  return standard_output_is_terminal();
-}
-
-bool names_pseudo_terminal_pipe(std::string_view name) {
-  if (!name.starts_with('\\')) return false;
-  name.remove_prefix(1);
-  return (name.starts_with("msys-") || name.starts_with("cygwin-")) &&
-         name.find("-pty") != std::string_view::npos;
-}
-
 }  // namespace runner

@@ -64,14 +64,4 @@ class AttributeConsoleOutput : public ConsoleOutput {
 /// terminal description is looked up or read.
 std::unique_ptr<ReportOutput> open_console_output(bool colored, const Settings& settings);
 
-/// Whether standard output is a terminal: a tty, a Windows console, or the
-/// pipe of an MSYS or Cygwin pseudo-terminal.
-bool stdout_is_terminal();
-
-/// Whether a pipe named `name` (UTF-8, as Windows names it:
-/// "\msys-1888ae32e00d56aa-pty0-to-master") is an MSYS or Cygwin
-/// pseudo-terminal: after the leading backslash it starts with "msys-" or
-/// "cygwin-" and holds "-pty".
-bool names_pseudo_terminal_pipe(std::string_view name);
-
 }  // namespace runner

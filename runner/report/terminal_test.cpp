@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "runner/report/console.hpp"
 #include "test_support/file_size_limit.hpp"
 #include "test_support/scoped_temp_dir.hpp"
 #include "text/path_text.hpp"
