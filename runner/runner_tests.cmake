@@ -13,6 +13,7 @@ add_executable(runner_tests
   bench_test.cpp
   cancellation_test.cpp
   cancellation_test_${runner_platform}.cpp
+  uncaptured_output_test.cpp
   cli/help_test.cpp
   cli/options_test.cpp
   cli/parallelism_test.cpp

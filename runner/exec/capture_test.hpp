@@ -19,6 +19,10 @@ class RedirectedStandardStreams {
   /// Puts the real streams back and answers what was written to each.
   std::pair<std::string, std::string> finish();
 
+  /// The file standard output goes to meanwhile, to see what reached it so
+  /// far.
+  const std::string& stdout_path() const { return out_path_; }
+
  private:
   void restore();
 

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <set>
 
-#include "runner/os/standard_streams.hpp"  // real_stdout, real_stderr
 #include "runner/settings.hpp"
+#include "runner/uncaptured_output.hpp"
 #include "tests/golden_live/atomic_file.hpp"
 #include "tests/golden_live/fixture_files.hpp"
 #include "tests/golden_live/golden_store.hpp"
@@ -59,12 +59,9 @@ RewrittenFiles& rewritten() {
 void list_rewritten_files() {
   const std::vector<std::string> paths = rewritten().sorted();
   if (paths.empty()) return;
-  // After the report, which may still sit in the standard output's buffer.
-  std::fflush(runner::real_stdout());
   std::string text = "golden files rewritten by GOLDEN_LIVE_UPDATE=1:\n";
   for (const std::string& path : paths) text += "    " + path + "\n";
-  std::fwrite(text.data(), 1, text.size(), runner::real_stderr());
-  std::fflush(runner::real_stderr());
+  runner::write_uncaptured_stderr(text);
 }
 
 bool is_golden_file_name(std::string_view name) {

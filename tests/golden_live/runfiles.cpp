@@ -1,12 +1,11 @@
 #include "tests/golden_live/runfiles.hpp"
 
 #include <array>
-#include <cstdio>
 #include <mutex>
 #include <system_error>
 
-#include "runner/check.hpp"                // os_error_text
-#include "runner/os/standard_streams.hpp"  // real_stderr
+#include "runner/check.hpp"  // os_error_text
+#include "runner/uncaptured_output.hpp"
 #include "tests/golden_live/file_bytes.hpp"
 #include "tests/golden_live/suite_settings.hpp"
 #include "text/path_text.hpp"
@@ -83,8 +82,7 @@ void warn_manifest_ignored(const std::string& path, const std::string& problem) 
   std::call_once(once, [&] {
     const std::string line = "warning: " + std::string(kRunfilesManifestSetting.name) + " `" +
                              path + "` is ignored: " + problem + "\n";
-    std::fwrite(line.data(), 1, line.size(), runner::real_stderr());
-    std::fflush(runner::real_stderr());
+    runner::write_uncaptured_stderr(line);
   });
 }
 
