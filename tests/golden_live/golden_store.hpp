@@ -15,9 +15,6 @@
 
 namespace golden_live {
 
-/// Where the golden files lie under the project root.
-inline constexpr std::string_view kGoldenDirUnderRoot = "tests/golden/live";
-
 /// `<project root>/tests/golden/live`, or where a relocated suite finds it
 /// (tests/golden_live/suite_location.hpp: GOLDEN_LIVE_ROOT, then Bazel's
 /// runfiles); a relocated suite that finds it nowhere fails the case with a

@@ -13,6 +13,7 @@
 #include "tests/golden_live/golden_store.hpp"
 #include "tests/golden_live/run_ending.hpp"
 #include "tests/golden_live/stream_checks.hpp"
+#include "tests/golden_live/suite_location.hpp"
 #include "tests/golden_live/suite_settings.hpp"
 #include "text/path_text.hpp"
 #include "text/utf8.hpp"

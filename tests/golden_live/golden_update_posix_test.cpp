@@ -7,6 +7,7 @@
 #include "tests/golden_live/fixture_files.hpp"
 #include "tests/golden_live/golden_store.hpp"
 #include "tests/golden_live/golden_update.hpp"
+#include "tests/golden_live/suite_location.hpp"
 #include "tests/golden_live/testing_support.hpp"
 
 namespace golden_live {

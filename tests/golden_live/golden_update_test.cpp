@@ -11,6 +11,7 @@
 
 #include "tests/golden_live/fixture_files.hpp"
 #include "tests/golden_live/golden_store.hpp"
+#include "tests/golden_live/suite_location.hpp"
 #include "tests/golden_live/testing_support.hpp"
 #include "text/path_text.hpp"
 

@@ -3,7 +3,6 @@
 #include "tests/golden_live/build_config.hpp"
 #include "tests/golden_live/executable_path.hpp"
 #include "tests/golden_live/fixture_files.hpp"  // path_exists
-#include "tests/golden_live/golden_store.hpp"   // kGoldenDirUnderRoot
 #include "tests/golden_live/runfiles.hpp"
 #include "tests/golden_live/suite_settings.hpp"
 #include "text/path_text.hpp"

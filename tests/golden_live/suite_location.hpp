@@ -8,8 +8,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace golden_live {
+
+/// Where the golden files lie under the project root.
+inline constexpr std::string_view kGoldenDirUnderRoot = "tests/golden/live";
 
 /// The place to use, and when a relocation setting pointed elsewhere and
 /// nothing was there, the message that names every place looked in.

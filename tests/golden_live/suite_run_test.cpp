@@ -14,6 +14,7 @@
 #include "test_support/row_name.hpp"
 #include "tests/golden_live/fake_lark.hpp"
 #include "tests/golden_live/golden_store.hpp"
+#include "tests/golden_live/suite_location.hpp"
 #include "tests/golden_live/testing/process_checks.hpp"
 #include "tests/golden_live/testing_support.hpp"
 #include "tests/golden_live/tool_run.hpp"
