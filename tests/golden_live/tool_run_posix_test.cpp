@@ -1,5 +1,3 @@
-#include "tests/golden_live/tool_run.hpp"
-
 #include <fcntl.h>  // open
 #include <gtest/gtest.h>
 #include <sys/stat.h>  // mkfifo
@@ -9,6 +7,7 @@
 #include <thread>
 
 #include "tests/golden_live/testing_support.hpp"
+#include "tests/golden_live/tool_run.hpp"
 
 namespace golden_live {
 namespace {
