@@ -2,17 +2,16 @@
 # project's developers only: they need the whole project (GoogleTest, the
 # warning flags, the test support, the JSON reader).
 
-add_executable(runner_tests
+set(runner_test_sources
   case_registration_test.cpp
   readme_test.cpp
   settings_test.cpp
   runner_main_test.cpp
-  null_device_test_${runner_platform}.cpp
+  null_device_test_posix.cpp null_device_test_win32.cpp
   case_test.cpp
   check_test.cpp
   bench_test.cpp
-  cancellation_test.cpp
-  cancellation_test_${runner_platform}.cpp
+  cancellation_test.cpp cancellation_test_posix.cpp cancellation_test_win32.cpp
   uncaptured_output_test.cpp
   cli/help_test.cpp
   cli/options_test.cpp
@@ -24,19 +23,16 @@ add_executable(runner_tests
   exec/run_loop_test.cpp
   exec/result_channel_test.cpp
   exec/case_thread_test.cpp
-  exec/thread_facts_test_${runner_platform}.cpp
-  exec/interruption_test.cpp
-  exec/interruption_test_${runner_platform}.cpp
+  exec/thread_facts_test_posix.cpp exec/thread_facts_test_win32.cpp
+  exec/interruption_test.cpp exec/interruption_test_posix.cpp exec/interruption_test_win32.cpp
   exec/case_call_test.cpp
-  exec/capture_test.cpp
-  exec/capture_test_${runner_platform}.cpp
+  exec/capture_test.cpp exec/capture_test_posix.cpp exec/capture_test_win32.cpp
   exec/failure_text_test.cpp
   exec/fatal_hook_test.cpp
   report/report_test.cpp
   report/result_log_test.cpp
   report/slow_case_warnings_test.cpp
-  report/file_output_test.cpp
-  report/file_output_test_${runner_platform}.cpp
+  report/file_output_test.cpp report/file_output_test_posix.cpp report/file_output_test_win32.cpp
   report/pretty_report_test.cpp
   report/terse_report_test.cpp
   report/json_report_test.cpp
@@ -47,15 +43,14 @@ add_executable(runner_tests
   report/terminal_test.cpp
   report/terminfo_test.cpp
   report/terminfo_expand_test.cpp
+  os/environment_posix_test.cpp os/environment_win32_test.cpp
+  os/error_kind_posix_test.cpp os/error_kind_win32_test.cpp
   approval/approval_test.cpp
-  approval/abort_ending_test_${runner_platform}.cpp
+  approval/abort_ending_test_posix.cpp approval/abort_ending_test_win32.cpp
   approval/machine_consumer_test.cpp
 )
-if(WIN32)
-  target_sources(runner_tests PRIVATE os/environment_win32_test.cpp os/error_kind_win32_test.cpp)
-else()
-  target_sources(runner_tests PRIVATE os/environment_posix_test.cpp os/error_kind_posix_test.cpp)
-endif()
+keep_platform_sources(runner_test_sources)
+add_executable(runner_tests ${runner_test_sources})
 target_link_libraries(runner_tests PRIVATE runner test_support GTest::gtest_main project_warnings)
 compile_test_files(runner_tests)
 set_source_files_properties(settings_test.cpp PROPERTIES
@@ -72,8 +67,10 @@ add_library(header_examples OBJECT header_examples.cpp)
 target_link_libraries(header_examples PRIVATE runner project_warnings)
 
 # Dies the ways a case might, for the fatal-hook tests.
-add_executable(fatal_hook_fixture exec/fatal_hook_fixture.cpp
-  exec/memory_fault_test_${runner_platform}.cpp)
+set(fatal_hook_fixture_sources exec/fatal_hook_fixture.cpp
+  exec/memory_fault_test_posix.cpp exec/memory_fault_test_win32.cpp)
+keep_platform_sources(fatal_hook_fixture_sources)
+add_executable(fatal_hook_fixture ${fatal_hook_fixture_sources})
 target_link_libraries(fatal_hook_fixture PRIVATE runner project_warnings)
 add_dependencies(runner_tests fatal_hook_fixture)
 set_source_files_properties(exec/fatal_hook_test.cpp PROPERTIES
