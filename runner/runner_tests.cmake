@@ -82,7 +82,7 @@ add_executable(markup_fixture approval/markup_fixture.cpp)
 target_link_libraries(markup_fixture PRIVATE runner project_warnings)
 add_dependencies(runner_tests markup_fixture)
 set_source_files_properties(approval/machine_consumer_test.cpp PROPERTIES COMPILE_DEFINITIONS
-  "MARKUP_FIXTURE_PATH=\"$<TARGET_FILE:markup_fixture>\";APPROVAL_FIXTURE_PATH=\"$<TARGET_FILE:approval_fixture>\";CONSUMER_SCRIPT_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}/approval\";JUNIT_SCHEMA_PATH=\"${PROJECT_SOURCE_DIR}/../shared/junit/jenkins-xunit-junit-10.xsd\"")
+  "MARKUP_FIXTURE_PATH=\"$<TARGET_FILE:markup_fixture>\";APPROVAL_FIXTURE_PATH=\"$<TARGET_FILE:approval_fixture>\";CONSUMER_SCRIPT_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}/approval\";JUNIT_SCHEMA_PATH=\"${CMAKE_CURRENT_SOURCE_DIR}/report/junit_report.xsd\"")
 
 # Whole reports are approved: approval_test.cpp runs this fixture and compares
 # its scrubbed output with approval/approved/.

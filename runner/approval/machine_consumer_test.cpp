@@ -1,7 +1,8 @@
 // The JSON and JUnit reports as their consumers read them: the runs of the
-// approval rows and of the markup fixture are fed to xmllint with the Jenkins
-// JUnit schema, to Python's XML parser and to Python's JSON module, which must
-// read back exactly what the cases printed and counts that agree with the run.
+// approval rows and of the markup fixture are fed to xmllint with the
+// runner's own JUnit schema (report/junit_report.xsd), to Python's XML parser
+// and to Python's JSON module, which must read back exactly what the cases
+// printed and counts that agree with the run.
 
 #include <gtest/gtest.h>
 
@@ -103,13 +104,14 @@ const FixtureRun kJunitRuns[] = {
 // Why the documents cannot be checked against the schema here, or nothing
 // when they can.
 std::optional<std::string> missing_validator() {
-  if (!fs::exists(JUNIT_SCHEMA_PATH)) {
-    return std::string("not validated: the JUnit schema is not at ") + JUNIT_SCHEMA_PATH;
-  }
   if (!test_support::run_shell("command -v xmllint >/dev/null 2>&1").exited_with(0)) {
     return "not validated: xmllint is not installed";
   }
   return std::nullopt;
+}
+
+CommandResult validate(const fs::path& document) {
+  return run_command({"xmllint", "--noout", "--schema", JUNIT_SCHEMA_PATH, document.string()});
 }
 
 TEST(JunitConsumerTest, SchemaAndParserAcceptEveryDocument) {
@@ -123,11 +125,84 @@ TEST(JunitConsumerTest, SchemaAndParserAcceptEveryDocument) {
     const CommandResult parsed = run_command({"python3", kJunitConsumer, report.string()});
     EXPECT_EQ(parsed.status, 0) << run.report << ": " << parsed.output << read_file(report);
     if (missing) continue;
-    const CommandResult valid =
-        run_command({"xmllint", "--noout", "--schema", JUNIT_SCHEMA_PATH, report.string()});
+    const CommandResult valid = validate(report);
     EXPECT_EQ(valid.status, 0) << run.report << ":\n" << valid.output << read_file(report);
   }
   if (missing) SKIP_OR_FAIL_UNDER_CI(*missing);
+}
+
+// A document with every element and attribute the report writes: each
+// verdict with its duration, output shown for a passed case, a failure's
+// note, a benchmark, and a case still running when the run was interrupted.
+std::string document_with_every_form() {
+  const CaseDescriptor passes = testing::plain_case("passes");
+  const CaseDescriptor prints = testing::plain_case("passes_printing");
+  const CaseDescriptor fails = testing::plain_case("fails");
+  const CaseDescriptor noted = testing::plain_case("fails_with_a_note");
+  const CaseDescriptor slow = testing::plain_case("over_its_time");
+  const CaseDescriptor ignored = testing::plain_case("ignored");
+  const CaseDescriptor bench = testing::benchmark_entry("bench");
+  const CaseDescriptor hangs = testing::plain_case("hangs");
+  testing::StringOutput output;
+  JunitReport report(output, ReportConfig{.show_output = true});
+  RunTally tally;
+  report.on_run_start(8, std::nullopt);
+  const auto result = [&](const CaseDescriptor& descriptor, CaseVerdict verdict) {
+    CompletedCase completed = testing::completed(descriptor, std::move(verdict));
+    completed.duration = std::chrono::microseconds(1500);
+    report.on_case_result(completed, tally);
+  };
+  result(passes, Passed{});
+  result(prints, Passed{});
+  result(fails, Failed{});
+  result(noted, FailedWithNote{"a note with \"quotes\" & <markup>"});
+  result(slow, FailedTimeLimit{});
+  result(ignored, Ignored{});
+  result(bench, Measured{{.median_ns = 2, .deviation_ns = 1, .sum_ns = 1234.5}});
+  tally.total = 8;
+  tally.failed = 3;
+  tally.ignored = 1;
+  tally.successes = {{&prints, "printed\n"}};
+  tally.failures = {{&fails, "a line ]]> <?pi?>\n"}, {&noted, "noted\n"}};
+  const CaseDescriptor* const still_running[] = {&hangs};
+  report.on_run_interrupted(tally, still_running);
+  return output.take();
+}
+
+// The schema takes every form the report writes, and refuses a document
+// that strays from them, so it keeps the report to what readers know.
+TEST(JunitConsumerTest, SchemaTakesEveryFormTheReportWritesAndNothingElse) {
+  if (!test_support::has_posix_shell()) {
+    GTEST_SKIP() << "POSIX only: xmllint runs through /bin/sh";
+  }
+  if (const std::optional<std::string> missing = missing_validator())
+    SKIP_OR_FAIL_UNDER_CI(*missing);
+  ScratchDirectory scratch;
+  const std::string document = document_with_every_form();
+  const CommandResult valid = validate(scratch.write("every_form.xml", document));
+  EXPECT_EQ(valid.status, 0) << valid.output << document;
+
+  struct Stray {
+    std::string_view what;
+    std::string_view written;  // the first occurrence of this in the document
+    std::string_view instead;  // is replaced by this
+  };
+  const Stray strays[] = {
+      {"a failure type the report never writes", R"(type="assert")", R"(type="crash")"},
+      {"a time with an exponent", R"(time="0.0015")", R"(time="1.5e-3")"},
+      {"a test case without a name", R"( name="passes")", ""},
+      {"an element the report never writes", "<system-out/>", "<properties/><system-out/>"},
+  };
+  for (const Stray& stray : strays) {
+    std::string changed = document;
+    const std::size_t at = changed.find(stray.written);
+    ASSERT_NE(at, std::string::npos) << stray.what << ": no " << stray.written << " in\n"
+                                     << document;
+    changed.replace(at, stray.written.size(), stray.instead);
+    const CommandResult refused =
+        validate(scratch.write(std::string(stray.what) + ".xml", changed));
+    EXPECT_NE(refused.status, 0) << stray.what << " was taken:\n" << changed;
+  }
 }
 
 TEST(JunitConsumerTest, ParserReadsBackWhatTheCasesPrinted) {
