@@ -123,3 +123,13 @@ target_compile_definitions(discovery_tests PRIVATE
   "AWKWARD_FIXTURE_REBUILT=\"$<TARGET_FILE:discovery_fixture_rebuilt>\""
   "EMPTY_FIXTURE=\"$<TARGET_FILE:empty_fixture>\"")
 discover_gtests(discovery_tests)
+
+# A project that adds the runner from source (examples/subproject), configured
+# in a scratch directory: what its install would take of the runner.
+add_executable(subproject_tests cmake/subproject_test.cpp)
+target_link_libraries(subproject_tests PRIVATE json_reader test_support GTest::gtest_main
+                      project_warnings)
+compile_test_files(subproject_tests)
+target_compile_definitions(subproject_tests PRIVATE
+  "SUBPROJECT_DIR=\"${PROJECT_SOURCE_DIR}/examples/subproject\"")
+discover_gtests(subproject_tests)
