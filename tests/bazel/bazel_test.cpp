@@ -17,6 +17,7 @@
 #include "test_support/ci.hpp"
 #include "test_support/scoped_temp_dir.hpp"
 #include "tests/golden_live/fixture_files.hpp"
+#include "tests/golden_live/testing/suite_run.hpp"
 #include "tests/golden_live/tool_command.hpp"
 #include "tests/golden_live/tool_run.hpp"
 
@@ -124,17 +125,16 @@ std::map<std::string, int> runs_per_case(const SuiteUnderBazel& suite) {
 
 // The suite's own listing, with `filter`.
 std::map<std::string, int> listed_once(const std::string& filter) {
-  ToolCommand list(GOLDEN_LIVE_EXECUTABLE);
-  list.arg("--list").arg("-q");
-  if (!filter.empty()) list.arg(filter);
-  std::istringstream lines(run(list).text);
+  std::vector<std::string> arguments = {"--list", "-q"};
+  if (!filter.empty()) arguments.push_back(filter);
+  std::istringstream lines(test_support::run_suite(arguments).output);
   std::map<std::string, int> names;
   for (std::string line; std::getline(lines, line);) names[line.substr(0, line.find(':'))] = 1;
   return names;
 }
 
 TEST_F(BazelTest, ThreeShardsRunEveryCaseOnceAndLeaveNoSandbox) {
-  test_support::ScopedTempDir temp;
+  ::test_support::ScopedTempDir temp;
   const SuiteUnderBazel suite = bazel_test_suite(temp.path(), {});
   ASSERT_EQ(suite.output.exit, 0) << suite.output.text;
   const std::map<std::string, int> runs = runs_per_case(suite);
@@ -148,7 +148,7 @@ TEST_F(BazelTest, ThreeShardsRunEveryCaseOnceAndLeaveNoSandbox) {
 }
 
 TEST_F(BazelTest, TheTestFilterRunsOnlyTheCasesItNames) {
-  test_support::ScopedTempDir temp;
+  ::test_support::ScopedTempDir temp;
   const SuiteUnderBazel suite = bazel_test_suite(temp.path(), {"--test_filter=pick_spec"});
   ASSERT_EQ(suite.output.exit, 0) << suite.output.text;
   const std::map<std::string, int> runs = runs_per_case(suite);
@@ -157,7 +157,7 @@ TEST_F(BazelTest, TheTestFilterRunsOnlyTheCasesItNames) {
 }
 
 TEST_F(BazelTest, AFailingToolFailsTheTestWithTheFailureInTheShardsXml) {
-  test_support::ScopedTempDir temp;
+  ::test_support::ScopedTempDir temp;
   const fs::path tool = temp.path() / "wrong_lark";
   ASSERT_FALSE(write_bytes(tool, "#!/bin/sh\necho 'wrong output'\n"));
   fs::permissions(tool, fs::perms::owner_all);

@@ -13,8 +13,8 @@
 #include "test_support/scoped_temp_dir.hpp"
 #include "tests/golden_live/build_config.hpp"
 #include "tests/golden_live/fake_lark.hpp"
+#include "tests/golden_live/testing/suite_run.hpp"
 #include "tests/golden_live/testing_support.hpp"
-#include "tests/golden_live/tool_run.hpp"
 #include "text/path_text.hpp"
 
 namespace golden_live {
@@ -41,18 +41,15 @@ case "$1" in
 esac
 )sh";
 
-std::string scrub(std::string text) {
-  static const std::vector<::test_support::ScrubRule> kRules = {
+std::string scrub(std::string text, const std::filesystem::path& temp_dir) {
+  const std::vector<::test_support::ScrubRule> rules = {
       {std::regex(R"(finished in [0-9]+\.[0-9]+s)"), "finished in <time>s"},
       {std::regex(R"(\(([0-9]+)\) panicked)"), "(<tid>) panicked"},
       {std::regex(R"(tests/golden_live\.cpp:[0-9]+:[0-9]+)"), "tests/golden_live.cpp:<line>:<col>"},
-      {std::regex(
-           ::test_support::regex_escape(text::path_text(std::filesystem::temp_directory_path())) +
-           R"(/golden_live_test\.[A-Za-z0-9]{6})"),
-       "<temp>"},
+      {std::regex(::test_support::regex_escape(text::path_text(temp_dir))), "<temp>"},
       {std::regex(R"(\.tmp[A-Za-z0-9]{6})"), ".tmp<name>"},
   };
-  return ::test_support::scrub(std::move(text), kRules);
+  return ::test_support::scrub(std::move(text), rules);
 }
 
 void approve(const std::string& row, const std::string& received) {
@@ -62,18 +59,10 @@ void approve(const std::string& row, const std::string& received) {
 }
 
 std::string suite_report(const std::filesystem::path& tool) {
-  const ScopedTempDir temp("golden_live_test");
-  ToolCommand command(text::path_text(test_support::built_program(GOLDEN_LIVE_EXECUTABLE)));
-  command.arg("--test-threads").arg("1").arg("--skip").arg("pick_spec");
-  command.env("LARK_BINARY", text::path_text(tool))
-      .env("TMPDIR", text::path_text(temp.path()))
-      .env("RUNNER_NOCAPTURE", "0")
-      .env("RUNNER_BACKTRACE", "0");
-  std::error_code error;
-  const RunResult result = run_captured(command, error);
-  EXPECT_FALSE(error) << error.message();
-  return scrub("[exit " + std::to_string(exit_code(result)) + "]\n" + result.stdout_bytes +
-               "[stderr]\n" + result.stderr_bytes);
+  const test_support::SuiteRun run = test_support::run_suite(
+      {"--test-threads", "1", "--skip", "pick_spec"}, {{"LARK_BINARY", text::path_text(tool)}});
+  return scrub("[exit " + std::to_string(run.exit) + "]\n" + run.output + "[stderr]\n" + run.errors,
+               run.temp_dir);
 }
 
 TEST(SuiteApproval, EveryCommandCaseFailingShowsItsMessageInTheReport) {

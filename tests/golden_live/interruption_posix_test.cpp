@@ -11,8 +11,10 @@
 #include <thread>
 
 #include "test_support/row_name.hpp"
+#include "tests/golden_live/build_config.hpp"
 #include "tests/golden_live/fake_lark.hpp"
 #include "tests/golden_live/testing/process_checks.hpp"
+#include "tests/golden_live/testing/suite_run.hpp"
 #include "tests/golden_live/testing_support.hpp"
 #include "tests/golden_live/tool_run.hpp"
 
@@ -24,7 +26,10 @@ using std::chrono::steady_clock;
 using test_support::entries_of;
 using test_support::pids_in;
 using test_support::process_gone;
+using test_support::run_suite;
 using test_support::ScopedTempDir;
+using test_support::Settings;
+using test_support::SuiteRun;
 using test_support::write_fake_lark;
 
 // A tool that notes the suite's pid and its own, starts a helper, and then
@@ -46,17 +51,12 @@ const Interruption kInterruptions[] = {
     {"SigintTwiceToGroup", SIGINT, true, 2}, {"SigtermThriceToPid", SIGTERM, false, 3},
 };
 
-// Runs the suite `command` on a thread of its own, to be interrupted while
-// it runs; a stuck suite fails the test after 60 s instead of hanging it.
-std::future<RunResult> start_suite(const ToolCommand& command) {
-  return std::async(std::launch::async, [command] {
-    RunLimits limits;
-    limits.cancellation = nullptr;
-    limits.time_limit = seconds(60);
-    std::error_code error;
-    RunResult result = run_captured(command, limits, error);
-    EXPECT_FALSE(error) << error.message();
-    return result;
+// Runs the suite on a thread of its own, to be interrupted while it runs; a
+// stuck suite fails the test after 60 s instead of hanging it.
+std::future<SuiteRun> start_suite(const std::vector<std::string>& arguments,
+                                  const Settings& settings) {
+  return std::async(std::launch::async, [arguments, settings] {
+    return run_suite(arguments, settings, {.time_limit = seconds(60)});
   });
 }
 
@@ -64,15 +64,10 @@ class InterruptedRun : public ::testing::TestWithParam<Interruption> {};
 
 TEST_P(InterruptedRun, LeavesNoSandboxNorProcessAndEndsByTheSignal) {
   const ScopedTempDir bin;
-  const ScopedTempDir temp;
   const ScopedTempDir pids;
   const auto tool = write_fake_lark(bin.path(), kEndlessPrelude);
-  ToolCommand command(GOLDEN_LIVE_EXECUTABLE);
-  command.arg("--test-threads").arg("2").arg("--skip").arg("pick_spec");
-  command.env("LARK_BINARY", tool.native())
-      .env("TMPDIR", temp.path().native())
-      .env("PIDS_DIR", pids.path().native());
-  auto suite = start_suite(command);
+  auto suite = start_suite({"--test-threads", "2", "--skip", "pick_spec"},
+                           {{"LARK_BINARY", tool.native()}, {"PIDS_DIR", pids.path().native()}});
 
   // Two cases are running once both tools have noted themselves.
   const auto give_up = steady_clock::now() + seconds(20);
@@ -83,11 +78,10 @@ TEST_P(InterruptedRun, LeavesNoSandboxNorProcessAndEndsByTheSignal) {
   ASSERT_FALSE(suite_pids.empty()) << "no case started";
   const pid_t target = GetParam().to_group ? -suite_pids.front() : suite_pids.front();
   for (int i = 0; i < GetParam().times; ++i) ASSERT_EQ(::kill(target, GetParam().signal), 0);
-  const RunResult result = suite.get();
+  const SuiteRun result = suite.get();
 
-  ASSERT_TRUE(WIFSIGNALED(result.wait_status)) << result.stdout_bytes << result.stderr_bytes;
+  ASSERT_TRUE(WIFSIGNALED(result.wait_status)) << result.printed();
   EXPECT_EQ(WTERMSIG(result.wait_status), GetParam().signal);
-  EXPECT_TRUE(entries_of(temp.path()).empty()) << "a sandbox outlived the run";
   const std::vector<pid_t> tools = pids_in(pids.path() / "tools");
   EXPECT_EQ(tools.size(), 4u);
   for (pid_t pid : tools) EXPECT_TRUE(process_gone(pid, "PIDS_DIR=" + pids.path().native())) << pid;
@@ -101,7 +95,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRun, ::testing::ValuesIn(kInterrupt
 // standard error.
 TEST(InterruptedRunWithJunitFile, LeavesAWholeDocumentNamingTheCaseThatHung) {
   const ScopedTempDir bin;
-  const ScopedTempDir temp;
   const ScopedTempDir pids;
   const ScopedTempDir out;
   const auto tool = write_fake_lark(
@@ -109,13 +102,10 @@ TEST(InterruptedRunWithJunitFile, LeavesAWholeDocumentNamingTheCaseThatHung) {
       "echo $PPID >> \"$PIDS_DIR/suite\"; echo 1 >> \"$PIDS_DIR/ran\"\n"
       "if [ \"$1\" = pulse-wait ]; then sleep 60 & echo $$ $! >> \"$PIDS_DIR/tools\"; wait; fi");
   const auto xml = out.path() / "test.xml";
-  ToolCommand command(GOLDEN_LIVE_EXECUTABLE);
-  command.arg("--test-threads").arg("2").arg("--skip").arg("pick_spec");
-  command.env("LARK_BINARY", tool.native())
-      .env("TMPDIR", temp.path().native())
-      .env("PIDS_DIR", pids.path().native())
-      .env("XML_OUTPUT_FILE", xml.native());
-  auto suite = start_suite(command);
+  auto suite = start_suite({"--test-threads", "2", "--skip", "pick_spec"},
+                           {{"LARK_BINARY", tool.native()},
+                            {"PIDS_DIR", pids.path().native()},
+                            {"XML_OUTPUT_FILE", xml.native()}});
 
   // All ten cases started, and all but the hung one had time to be reported.
   const auto give_up = steady_clock::now() + seconds(20);
@@ -128,11 +118,11 @@ TEST(InterruptedRunWithJunitFile, LeavesAWholeDocumentNamingTheCaseThatHung) {
   const std::vector<pid_t> tools = pids_in(pids.path() / "tools");
   ASSERT_FALSE(tools.empty()) << "the hanging case never started";
   ASSERT_EQ(::kill(pids_in(pids.path() / "suite").front(), SIGTERM), 0);
-  const RunResult result = suite.get();
+  const SuiteRun result = suite.get();
 
-  ASSERT_TRUE(WIFSIGNALED(result.wait_status)) << result.stdout_bytes << result.stderr_bytes;
+  ASSERT_TRUE(WIFSIGNALED(result.wait_status)) << result.printed();
   EXPECT_EQ(WTERMSIG(result.wait_status), SIGTERM);
-  EXPECT_EQ(result.stderr_bytes,
+  EXPECT_EQ(result.errors,
             "SIGTERM interrupted the run while this case was running:\n"
             "    golden_pulse_wait_too_short\n");
   EXPECT_EQ(entries_of(out.path()), std::vector<std::string>{"test.xml"})
@@ -153,8 +143,11 @@ TEST(InterruptedRunWithJunitFile, LeavesAWholeDocumentNamingTheCaseThatHung) {
       document.find(R"(<testcase classname="integration" name="golden_list_empty" time="0"/>)"),
       std::string::npos)
       << document;
+  // The runner's own schema of what its JUnit document holds.
   ToolCommand xmllint("xmllint");
-  xmllint.arg("--noout").arg(xml.native());
+  xmllint.arg("--noout").arg("--schema");
+  xmllint.arg(std::string(build_config::kProjectRoot) + "/runner/report/junit_report.xsd");
+  xmllint.arg(xml.native());
   const RunResult lint = run_captured(xmllint, error);
   ASSERT_FALSE(error) << "xmllint: " << error.message();
   EXPECT_EQ(exit_code(lint), 0) << lint.stderr_bytes;
@@ -163,30 +156,21 @@ TEST(InterruptedRunWithJunitFile, LeavesAWholeDocumentNamingTheCaseThatHung) {
 
 TEST(ClosedReportPipe, EndsTheRunWithTheIoErrorAndLeavesNothing) {
   const ScopedTempDir bin;
-  const ScopedTempDir temp;
   const ScopedTempDir pids;
   const auto tool = write_fake_lark(
       bin.path(), "sleep 30 & echo $$ $! >> \"$PIDS_DIR/tools\"; sleep 0.3; kill $!");
   // bash for PIPESTATUS: the suite's own status, not head's.
-  ToolCommand command("/bin/bash");
-  command.arg("-c").arg(
-      "\"$0\" --test-threads 2 --skip pick_spec | head -3 >/dev/null; echo \"${PIPESTATUS[0]}\"");
-  command.arg(GOLDEN_LIVE_EXECUTABLE);
-  command.env("LARK_BINARY", tool.native())
-      .env("TMPDIR", temp.path().native())
-      .env("PIDS_DIR", pids.path().native());
-  RunLimits limits;
-  limits.cancellation = nullptr;
-  limits.time_limit = seconds(60);
-  std::error_code error;
-  const RunResult result = run_captured(command, limits, error);
-  ASSERT_FALSE(error) << error.message();
+  const SuiteRun result =
+      run_suite({"--test-threads", "2", "--skip", "pick_spec"},
+                {{"LARK_BINARY", tool.native()}, {"PIDS_DIR", pids.path().native()}},
+                {.wrapper = {"/bin/bash", "-c",
+                             "\"$0\" \"$@\" | head -3 >/dev/null; echo \"${PIPESTATUS[0]}\""},
+                 .time_limit = seconds(60)});
 
-  EXPECT_EQ(result.stdout_bytes, "101\n") << result.stderr_bytes;
-  EXPECT_EQ(result.stderr_bytes,
+  EXPECT_EQ(result.output, "101\n") << result.errors;
+  EXPECT_EQ(result.errors,
             "error: io error when listing tests: Os { code: 32, kind: BrokenPipe, message: "
             "\"Broken pipe\" }\n");
-  EXPECT_TRUE(entries_of(temp.path()).empty()) << "a sandbox outlived the run";
   const std::vector<pid_t> tools = pids_in(pids.path() / "tools");
   EXPECT_FALSE(tools.empty());
   for (pid_t pid : tools) EXPECT_TRUE(process_gone(pid, "PIDS_DIR=" + pids.path().native())) << pid;

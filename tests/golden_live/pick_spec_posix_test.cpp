@@ -22,9 +22,8 @@
 #include "runner/check.hpp"
 #include "tests/golden_live/build_config.hpp"
 #include "tests/golden_live/json_checks.hpp"
+#include "tests/golden_live/testing/suite_run.hpp"
 #include "tests/golden_live/testing_support.hpp"
-#include "tests/golden_live/tool_command.hpp"
-#include "tests/golden_live/tool_run.hpp"
 
 namespace golden_live {
 namespace {
@@ -41,28 +40,19 @@ constexpr std::string_view kResolve = "pick_spec_resolve_invalid_id_returns_erro
 
 // What golden_live printed and how it ended, with the one case's failure
 // message and its place when it failed.
-struct SuiteRun {
+struct CaseRun {
   std::string report;
   int exit_code = -1;
   std::optional<std::string> failure;
   unsigned failure_line = 0;
+  std::filesystem::path temp_dir;  // where its sandbox was made
 };
 
-// Runs golden_live with only `case_name` selected against `tool`, with its
-// sandboxes in `temp_dir`.
-SuiteRun run_case(std::string_view case_name, const std::filesystem::path& tool,
-                  const std::filesystem::path& temp_dir) {
-  ToolCommand command(GOLDEN_LIVE_EXECUTABLE);
-  command.arg("--exact").arg(case_name);
-  command.env("LARK_BINARY", tool.native()).env("TMPDIR", temp_dir.native());
-  command.env("RUNNER_BACKTRACE", "0");
-  std::error_code error;
-  const RunResult result = run_captured(command, error);
-  EXPECT_FALSE(error) << error.message();
-
-  // The failure report is part of the report on standard output, unless the
-  // environment turns capture off; then it is on standard error.
-  SuiteRun run{result.stdout_bytes + result.stderr_bytes, exit_code(result), std::nullopt, 0};
+// Runs golden_live with only `case_name` selected against `tool`.
+CaseRun run_case(std::string_view case_name, const std::filesystem::path& tool) {
+  const test_support::SuiteRun suite = test_support::run_suite({"--exact", std::string(case_name)},
+                                                               {{"LARK_BINARY", tool.native()}});
+  CaseRun run{suite.printed(), suite.exit, std::nullopt, 0, suite.temp_dir};
   static const std::regex kPanic(
       R"(panicked at tests/golden_live\.cpp:(\d+):\d+:\n([\s\S]*?)\nnote: run with `)");
   std::smatch match;
@@ -71,6 +61,12 @@ SuiteRun run_case(std::string_view case_name, const std::filesystem::path& tool,
     run.failure = match[2];
   }
   return run;
+}
+
+// `path` as `pwd -P` shows it: with no link in it. (The run's temporary
+// directory is gone by now; its parent is not.)
+std::string physical(const std::filesystem::path& path) {
+  return std::filesystem::weakly_canonical(path).native();
 }
 
 // The lines of tests/golden_live.cpp that hold the body of `case_name`.
@@ -141,11 +137,8 @@ void expect_outcomes(const std::vector<ToolAnswer>& answers) {
   for (const ToolAnswer& answer : answers) {
     SCOPED_TRACE(std::string(answer.case_name) + ": " + answer.what);
     const ScopedTempDir tool_dir;
-    const ScopedTempDir temp_dir;
-    const SuiteRun run = run_case(answer.case_name,
-                                  fake_tool(tool_dir.path(), answer.out, answer.err, answer.status),
-                                  temp_dir.path());
-    EXPECT_TRUE(test_support::entries_of(temp_dir.path()).empty()) << "a sandbox was left behind";
+    const CaseRun run = run_case(answer.case_name,
+                                 fake_tool(tool_dir.path(), answer.out, answer.err, answer.status));
     if (answer.failure.empty()) {
       EXPECT_EQ(run.exit_code, 0) << run.report;
       EXPECT_NE(run.report.find("test result: ok. 1 passed; 0 failed"), std::string::npos)
@@ -280,8 +273,8 @@ TEST(PickSpecCases, ToolThatCannotStartFailsWithTheCasesOwnText) {
       {kResolve, "pick-spec --resolve failed: " + missing},
   };
   for (const auto& c : cases) {
-    const ScopedTempDir temp_dir;
-    const SuiteRun run = run_case(c.case_name, temp_dir.path() / "no-such-lark", temp_dir.path());
+    const ScopedTempDir tool_dir;
+    const CaseRun run = run_case(c.case_name, tool_dir.path() / "no-such-lark");
     EXPECT_EQ(run.exit_code, 101) << run.report;
     EXPECT_EQ(run.failure, c.failure) << run.report;
   }
@@ -293,7 +286,6 @@ TEST(PickSpecCases, ToolThatCannotStartFailsWithTheCasesOwnText) {
 
 TEST(PickSpecCases, AllOnlineToolFindsDoyleLiveInTheDataHome) {
   const ScopedTempDir tool_dir;
-  const ScopedTempDir temp_dir;
   const auto tool = write_script(tool_dir.path(), "lark", R"sh(
 {
   printf 'args='; printf '%s|' "$@"; echo
@@ -305,10 +297,9 @@ TEST(PickSpecCases, AllOnlineToolFindsDoyleLiveInTheDataHome) {
   test -f "$QZT_HOME/larkery/doyle/ready" && test ! -s "$QZT_HOME/larkery/doyle/ready" && echo ready
 } >&2
 exit 1)sh");
-  const SuiteRun run = run_case(kAllOnline, tool, temp_dir.path());
+  const CaseRun run = run_case(kAllOnline, tool);
   ASSERT_TRUE(run.failure) << run.report;
-  const std::string sandbox =
-      std::filesystem::canonical(temp_dir.path()).native() + "/\\.tmp[A-Za-z0-9]{6}";
+  const std::string sandbox = physical(run.temp_dir) + "/\\.tmp[A-Za-z0-9]{6}";
   const std::regex expected(
       "assertion `left == right` failed: pick-spec should exit 0; stderr="
       "args=live\\|pick-spec\\|\n"
@@ -329,18 +320,16 @@ exit 1)sh");
 
 TEST(PickSpecCases, ResolveToolIsAskedAboutThePathLikeIdInAnEmptyProject) {
   const ScopedTempDir tool_dir;
-  const ScopedTempDir temp_dir;
   const auto tool = write_script(tool_dir.path(), "lark", R"sh(
 printf '{"kind":"resolve","error":null,"args":"%s","cwd":"%s","files":"%s"}' \
   "$*" "$(pwd -P)" "$(ls -A)")sh");
-  const SuiteRun run = run_case(kResolve, tool, temp_dir.path());
+  const CaseRun run = run_case(kResolve, tool);
   ASSERT_TRUE(run.failure) << run.report;
   const std::regex expected(
       R"(invalid id should set error field; got Object \{"kind": String\("resolve"\), )"
       R"("error": Null, "args": String\("live pick-spec --resolve \.\./etc/passwd"\), )"
       R"("cwd": String\(")" +
-      std::filesystem::canonical(temp_dir.path()).native() +
-      R"(/\.tmp[A-Za-z0-9]{6}/repo"\), "files": String\(""\)\})");
+      physical(run.temp_dir) + R"(/\.tmp[A-Za-z0-9]{6}/repo"\), "files": String\(""\)\})");
   EXPECT_TRUE(std::regex_match(*run.failure, expected)) << *run.failure;
 }
 
@@ -348,14 +337,13 @@ printf '{"kind":"resolve","error":null,"args":"%s","cwd":"%s","files":"%s"}' \
 // before the moment the case runs, all from one reading.
 TEST(PickSpecCases, ThreeOfflineRegistryIsRelativeToOneClockReading) {
   const ScopedTempDir tool_dir;
-  const ScopedTempDir temp_dir;
   // The registry comes back as the first description, quotes turned into
   // apostrophes so that it stays one JSON string.
   const auto tool = write_script(tool_dir.path(), "lark", R"sh(
 printf '{"kind":"pick","options":[{"label":"doyle","description":"%s"},{"label":"todlando"},{"label":"deployah"}]}' \
   "$(tr '"' "'" < .claude/LIVE_AGENT_IDS.json)")sh");
   const auto before = std::chrono::system_clock::now();
-  const SuiteRun run = run_case(kThreeOffline, tool, temp_dir.path());
+  const CaseRun run = run_case(kThreeOffline, tool);
   const auto after = std::chrono::system_clock::now();
   ASSERT_TRUE(run.failure) << run.report;
   const std::regex expected(

@@ -1,8 +1,8 @@
 // The suite end to end on every platform it is built for, against the
 // compiled fake tool and the build's own: the listing and a failure's text
 // are those approved on Linux, the tool gets the sandbox environment and
-// settings file, a missing tool fails every case at its start, and a whole
-// run leaves no sandbox behind.
+// settings file, and a missing tool fails every case at its start. (No run
+// leaves a sandbox behind: run_suite checks it.)
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "test_support/approval.hpp"
 #include "test_support/golden_case_names.hpp"
 #include "tests/golden_live/build_config.hpp"
+#include "tests/golden_live/testing/suite_run.hpp"
 #include "tests/golden_live/testing_support.hpp"
 #include "tests/golden_live/tool_run.hpp"
 #include "text/path_text.hpp"
@@ -23,38 +24,10 @@ namespace golden_live {
 namespace {
 
 using test_support::built_program;
-using test_support::entries_of;
+using test_support::run_suite;
 using test_support::ScopedTempDir;
-using Settings = std::vector<std::pair<std::string, std::string>>;
-
-struct SuiteRun {
-  std::int32_t exit = 0;
-  std::string output;
-  std::string errors;
-  std::string temp_dir;                // the suite's temporary directory, gone by now
-  std::vector<std::string> left_over;  // what the run left in it
-};
-
-// Runs the suite with `arguments` and `settings`. Its temporary directory is
-// a fresh one of its own, named by every variable a platform takes it from
-// (TMPDIR on POSIX; TMP and TEMP on Windows).
-SuiteRun run_suite(const std::vector<std::string>& arguments, const Settings& settings) {
-  const ScopedTempDir temp("golden_live_test");
-  ToolCommand command(text::path_text(built_program(GOLDEN_LIVE_EXECUTABLE)));
-  for (const std::string& argument : arguments) command.arg(argument);
-  for (const char* name : {"TMPDIR", "TMP", "TEMP"})
-    command.env(name, text::path_text(temp.path()));
-  command.env("TEST_TMPDIR", "")
-      .env("RUNNER_NOCAPTURE", "0")
-      .env("RUNNER_BACKTRACE", "0")
-      .env("CI", "");
-  for (const auto& [name, value] : settings) command.env(name, value);
-  std::error_code error;
-  const RunResult result = run_captured(command, error);
-  EXPECT_FALSE(error) << error.message();
-  return {exit_code(result), result.stdout_bytes, result.stderr_bytes, text::path_text(temp.path()),
-          entries_of(temp.path())};
-}
+using test_support::Settings;
+using test_support::SuiteRun;
 
 std::string fake_lark() {
   return text::path_text(built_program(FAKE_LARK_EXECUTABLE));
@@ -74,7 +47,6 @@ std::string scrub(std::string text) {
 // The approved files are shared with the shell-script fakes of the Linux
 // tests: the same report, whatever the platform and the fake.
 void approve(const std::string& name, const SuiteRun& run) {
-  EXPECT_TRUE(run.left_over.empty()) << "a sandbox outlived the run";
   ::test_support::expect_approved(
       text::path_from_text(build_config::kProjectRoot) / "tests/golden_live/approved", name,
       scrub("[exit " + std::to_string(run.exit) + "]\n" + run.output + "[stderr]\n" + run.errors));
@@ -117,11 +89,10 @@ TEST(SuiteOnEveryPlatform, TheToolGetsTheSandboxEnvironmentAndSettingsFile) {
       run_suite({"golden_list_empty", "--exact"},
                 {{"LARK_BINARY", tool}, {"FAKE_LARK_RECORD", text::path_text(record)}});
   EXPECT_EQ(run.exit, 0) << run.output << run.errors;
-  EXPECT_TRUE(run.left_over.empty()) << "a sandbox outlived the run";
   const auto values = record_of(record);
   const std::string home = values.at("HOME");
   const std::filesystem::path home_path = text::path_from_text(home);
-  EXPECT_EQ(home_path.parent_path(), text::path_from_text(run.temp_dir)) << home;
+  EXPECT_EQ(home_path.parent_path(), run.temp_dir) << home;
   EXPECT_TRUE(
       std::regex_match(text::path_text(home_path.filename()), std::regex(R"(\.tmp[A-Za-z0-9]{6})")))
       << home;
@@ -139,7 +110,6 @@ TEST(SuiteOnEveryPlatform, AMissingToolFailsEveryCaseAtItsStartWithCodeTwoNotFou
   const ScopedTempDir bin;
   const SuiteRun run = run_suite({}, {{"LARK_BINARY", text::path_text(bin.path() / "missing")}});
   EXPECT_EQ(run.exit, 101);
-  EXPECT_TRUE(run.left_over.empty()) << "a sandbox outlived the run";
   // A missing file is code 2 on POSIX and on Windows alike; the message is
   // the system's own. (Where the failure block puts the text is the
   // approval tests' concern.)
@@ -165,8 +135,7 @@ TEST(SuiteOnEveryPlatform, AMissingToolFailsEveryCaseAtItsStartWithCodeTwoNotFou
 }
 
 TEST(SuiteOnEveryPlatform, AgainstTheBuildsOwnToolAllFifteenCasesPassAndNoSandboxIsLeft) {
-  // Unset, so the suite runs the tool the build put beside it.
-  const test_support::ScopedEnv unset("LARK_BINARY", std::nullopt);
+  // LARK_BINARY unset: the suite runs the tool the build put beside it.
   const SuiteRun run = run_suite({}, {});
   EXPECT_EQ(run.exit, 0) << run.output << run.errors;
   for (std::string_view name : ::test_support::kGoldenCaseNames)
@@ -174,7 +143,6 @@ TEST(SuiteOnEveryPlatform, AgainstTheBuildsOwnToolAllFifteenCasesPassAndNoSandbo
         << name;
   EXPECT_NE(run.output.find("test result: ok. 15 passed; 0 failed"), std::string::npos)
       << run.output;
-  EXPECT_TRUE(run.left_over.empty()) << "a sandbox outlived the run";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The golden_live executable run end to end against fake tools: what a
 // failing case prints, the exit status, and that no sandbox outlives a run.
 
+#include "tests/golden_live/testing/suite_run.hpp"
+
 #include <gtest/gtest.h>
 #include <signal.h>    // kill
 #include <sys/stat.h>  // mkfifo, lstat, chmod
@@ -26,62 +28,46 @@ using test_support::entries_of;
 using test_support::ScopedTempDir;
 using test_support::write_fake_lark;
 
-struct SuiteRun {
-  std::int32_t exit = 0;
-  std::string output;
-};
+using test_support::Settings;
+using test_support::SuiteRun;
 
-using Settings = std::vector<std::pair<std::string, std::string>>;
-
-// Runs `suite` with `tool` as LARK_BINARY, `settings` in its environment (CI
-// cleared unless they set it) and a temporary directory of its own, which must
-// be empty again afterwards.
-SuiteRun run_suite(const std::string& tool, std::vector<std::string> arguments,
-                   const Settings& settings = {},
-                   const std::filesystem::path& suite = GOLDEN_LIVE_EXECUTABLE) {
-  const ScopedTempDir temp;
-  ToolCommand command(suite.native());
-  for (const std::string& argument : arguments) command.arg(argument);
-  command.env("LARK_BINARY", tool).env("TMPDIR", temp.path().native()).env("RUNNER_NOCAPTURE", "0");
-  // The suite runs as on a developer's machine, even when these tests run in
-  // CI: CI=true would refuse the update mode that some of them use.
-  command.env("CI", "");
-  for (const auto& [name, value] : settings) command.env(name, value);
-  std::error_code error;
-  const RunResult result = run_captured(command, error);
-  EXPECT_FALSE(error) << error.message();
-  EXPECT_TRUE(entries_of(temp.path()).empty()) << "a sandbox outlived the run";
-  return {exit_code(result), result.stdout_bytes + result.stderr_bytes};
+// The suite run with `tool` as LARK_BINARY and `settings`.
+SuiteRun run_against(const std::string& tool, const std::vector<std::string>& arguments,
+                     Settings settings = {}, const test_support::SuiteOptions& options = {}) {
+  settings.insert(settings.begin(), {"LARK_BINARY", tool});
+  return test_support::run_suite(arguments, settings, options);
 }
 
 TEST(SuiteRun, AnotherExitCodeFailsTheCaseWithTheThreeEqualityLines) {
   const ScopedTempDir bin;
   const auto tool = write_fake_lark(bin.path(), "[ \"$1\" = list ] && exit 1");
-  const SuiteRun run = run_suite(tool, {"golden_list_empty", "--exact"});
+  const SuiteRun run = run_against(tool, {"golden_list_empty", "--exact"});
   EXPECT_EQ(run.exit, 101);
-  EXPECT_NE(run.output.find("panicked at tests/golden_live.cpp:"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("\nassertion `left == right` failed: exit code mismatch for "
-                            "list_empty\n  left: 1\n right: 0\n"),
+  EXPECT_NE(run.printed().find("panicked at tests/golden_live.cpp:"), std::string::npos)
+      << run.printed();
+  EXPECT_NE(run.printed().find("\nassertion `left == right` failed: exit code mismatch for "
+                               "list_empty\n  left: 1\n right: 0\n"),
             std::string::npos)
-      << run.output;
-  EXPECT_NE(run.output.find("1 failed"), std::string::npos) << run.output;
+      << run.printed();
+  EXPECT_NE(run.printed().find("1 failed"), std::string::npos) << run.printed();
 }
 
 TEST(SuiteRun, OneChangedLineEndingFailsAtTheGoldenStdoutCheck) {
   const ScopedTempDir bin;
   const auto tool = write_fake_lark(
       bin.path(), "[ \"$1\" = list ] && { printf '0 online live agents\\r\\n'; exit 0; }");
-  const SuiteRun run = run_suite(tool, {"golden_list_empty", "--exact"});
+  const SuiteRun run = run_against(tool, {"golden_list_empty", "--exact"});
   EXPECT_EQ(run.exit, 101);
-  EXPECT_NE(run.output.find("\nassertion `left == right` failed\n  left: [48, 32, "),
+  EXPECT_NE(run.printed().find("\nassertion `left == right` failed\n  left: [48, 32, "),
             std::string::npos)
-      << run.output;
-  EXPECT_NE(run.output.find("115, 13, 10]\n right: [48, 32, "), std::string::npos) << run.output;
-  EXPECT_EQ(run.output.find("D-10 hint"), std::string::npos) << run.output;
+      << run.printed();
+  EXPECT_NE(run.printed().find("115, 13, 10]\n right: [48, 32, "), std::string::npos)
+      << run.printed();
+  EXPECT_EQ(run.printed().find("D-10 hint"), std::string::npos) << run.printed();
 }
 
 TEST(SuiteRun, AMissingToolFailsEveryCaseWithItsStartFailure) {
-  const SuiteRun run = run_suite("/nonexistent", {});
+  const SuiteRun run = run_against("/nonexistent", {});
   EXPECT_EQ(run.exit, 101);
   const std::string error =
       ": Os { code: 2, kind: NotFound, message: \"No such file or directory\" }\n";
@@ -90,16 +76,16 @@ TEST(SuiteRun, AMissingToolFailsEveryCaseWithItsStartFailure) {
         "failed to run lark live foobar", "context-save failed", "psyche-download failed",
         "failed to run live.sh psyche-download testid", "failed to run live.sh clear-psyche testid",
         "failed to run live.sh pulse-wait 10", "pick-spec failed", "pick-spec --resolve failed"}) {
-    EXPECT_NE(run.output.find(":\n" + std::string(start_failure) + error), std::string::npos)
+    EXPECT_NE(run.printed().find(":\n" + std::string(start_failure) + error), std::string::npos)
         << start_failure;
   }
   std::size_t fork_failures = 0;
-  for (std::size_t at = run.output.find(":\nfork" + error); at != std::string::npos;
-       at = run.output.find(":\nfork" + error, at + 1)) {
+  for (std::size_t at = run.printed().find(":\nfork" + error); at != std::string::npos;
+       at = run.printed().find(":\nfork" + error, at + 1)) {
     ++fork_failures;
   }
   EXPECT_EQ(fork_failures, 2u);
-  EXPECT_NE(run.output.find("15 failed"), std::string::npos) << run.output;
+  EXPECT_NE(run.printed().find("15 failed"), std::string::npos) << run.printed();
 }
 
 TEST(SuiteRun, LinksAToolPlantsToAnOutsideDirectoryLeaveItsContentIntact) {
@@ -113,8 +99,8 @@ TEST(SuiteRun, LinksAToolPlantsToAnOutsideDirectoryLeaveItsContentIntact) {
       bin.path(), "ln -s '" + target + "' \"$HOME/escape\"; mkdir -p \"$QZT_HOME/x\"; ln -s '" +
                       target + "' \"$QZT_HOME/x/escape\"; ln -s '" + target +
                       "/precious' \"$HOME/file_link\"");
-  const SuiteRun run = run_suite(tool, {"--skip", "pick_spec"});
-  EXPECT_EQ(run.exit, 0) << run.output;
+  const SuiteRun run = run_against(tool, {"--skip", "pick_spec"});
+  EXPECT_EQ(run.exit, 0) << run.printed();
   EXPECT_EQ(entries_of(outside.path()), (std::vector<std::string>{"nested", "precious"}));
   EXPECT_EQ(entries_of(outside.path() / "nested"), std::vector<std::string>{"deeper"});
 }
@@ -125,15 +111,16 @@ TEST(SuiteRun, AToolPastTheTimeLimitFailsItsCaseAsAStartFailureAndLeavesNothing)
   const auto tool =
       write_fake_lark(bin.path(), "sleep 60 & echo $$ $! > \"$PIDS\"; while :; do sleep 1; done");
   const auto start = std::chrono::steady_clock::now();
-  const SuiteRun run = run_suite(tool, {"golden_list_empty", "--exact"},
-                                 {{"GOLDEN_LIVE_TOOL_TIMEOUT", "1"}, {"PIDS", pids.native()}});
+  const SuiteRun run = run_against(tool, {"golden_list_empty", "--exact"},
+                                   {{"GOLDEN_LIVE_TOOL_TIMEOUT", "1"}, {"PIDS", pids.native()}});
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
   EXPECT_EQ(run.exit, 101);
-  EXPECT_NE(run.output.find(":\nfailed to run live.sh list: Custom { kind: TimedOut, error: \"the "
-                            "tool did not exit within 1 s (GOLDEN_LIVE_TOOL_TIMEOUT) and was "
-                            "ended\" }\n"),
-            std::string::npos)
-      << run.output;
+  EXPECT_NE(
+      run.printed().find(":\nfailed to run live.sh list: Custom { kind: TimedOut, error: \"the "
+                         "tool did not exit within 1 s (GOLDEN_LIVE_TOOL_TIMEOUT) and was "
+                         "ended\" }\n"),
+      std::string::npos)
+      << run.printed();
   const std::vector<pid_t> started = test_support::pids_in(pids);
   EXPECT_EQ(started.size(), 2u);
   for (pid_t pid : started) {
@@ -165,9 +152,9 @@ TEST_P(SuiteRunOnStack, TheCommandCasesPassAgainstAToolThatKeepsTheContract) {
 #endif
   const ScopedTempDir bin;
   const SuiteRun run =
-      run_suite(write_fake_lark(bin.path()), {"--skip", "pick_spec"}, GetParam().settings);
-  EXPECT_EQ(run.exit, 0) << run.output;
-  EXPECT_NE(run.output.find("10 passed; 0 failed"), std::string::npos) << run.output;
+      run_against(write_fake_lark(bin.path()), {"--skip", "pick_spec"}, GetParam().settings);
+  EXPECT_EQ(run.exit, 0) << run.printed();
+  EXPECT_NE(run.printed().find("10 passed; 0 failed"), std::string::npos) << run.printed();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stacks, SuiteRunOnStack, ::testing::ValuesIn(kCaseStacks),
@@ -175,9 +162,9 @@ INSTANTIATE_TEST_SUITE_P(Stacks, SuiteRunOnStack, ::testing::ValuesIn(kCaseStack
 
 TEST(SuiteRun, ABadTimeLimitStopsTheSuiteBeforeAnyCase) {
   for (const char* value : {"abc", "0", "-1", "1s", "1e3", ".5", "5.", "1000001"}) {
-    const SuiteRun run = run_suite("/nonexistent", {}, {{"GOLDEN_LIVE_TOOL_TIMEOUT", value}});
+    const SuiteRun run = run_against("/nonexistent", {}, {{"GOLDEN_LIVE_TOOL_TIMEOUT", value}});
     EXPECT_EQ(run.exit, 101) << value;
-    EXPECT_EQ(run.output,
+    EXPECT_EQ(run.printed(),
               "error: GOLDEN_LIVE_TOOL_TIMEOUT must be a positive number of seconds of at most "
               "1000000, got \"" +
                   std::string(value) + "\"\n");
@@ -235,18 +222,18 @@ TEST(SuiteRun, AChangedStandardOutputShowsAReadableDiffAboveTheFailure) {
     SCOPED_TRACE(row.printf_format);
     const ScopedTempDir bin;
     const SuiteRun run =
-        run_suite(list_printing(bin.path(), row.printf_format), {"golden_list_empty", "--exact"});
+        run_against(list_printing(bin.path(), row.printf_format), {"golden_list_empty", "--exact"});
     EXPECT_EQ(run.exit, 101);
     const std::string block =
         "---- golden_list_empty stdout ----\n"
         "--- tests/golden/live/list_empty.stdout\n"
         "+++ standard output of the tool\n" +
         row.diff_body + "\nthread 'golden_list_empty' (";
-    EXPECT_NE(run.output.find(block), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("panicked at tests/golden_live.cpp:"), std::string::npos);
-    EXPECT_NE(run.output.find("\nassertion `left == right` failed\n  left: [48, 32, 111, "),
+    EXPECT_NE(run.printed().find(block), std::string::npos) << run.printed();
+    EXPECT_NE(run.printed().find("panicked at tests/golden_live.cpp:"), std::string::npos);
+    EXPECT_NE(run.printed().find("\nassertion `left == right` failed\n  left: [48, 32, 111, "),
               std::string::npos);
-    EXPECT_NE(run.output.find(row.found_bytes + "\n right: [48, 32, 111, "), std::string::npos);
+    EXPECT_NE(run.printed().find(row.found_bytes + "\n right: [48, 32, 111, "), std::string::npos);
   }
 }
 
@@ -270,12 +257,13 @@ TEST(SuiteRun, MachineReportsCarryTheDiffInTheCasesOutput) {
   };
   for (const Row& row : rows) {
     const ScopedTempDir bin;
-    const SuiteRun run = run_suite(list_printing(bin.path(), "0 online live agent\\r\\n"),
-                                   {"golden_list_empty", "--exact", "-Z", "unstable-options",
-                                    "--format", std::string(row.format)},
-                                   {{"RUNNER_UNSTABLE", "1"}});
+    const SuiteRun run = run_against(list_printing(bin.path(), "0 online live agent\\r\\n"),
+                                     {"golden_list_empty", "--exact", "-Z", "unstable-options",
+                                      "--format", std::string(row.format)},
+                                     {{"RUNNER_UNSTABLE", "1"}});
     EXPECT_EQ(run.exit, 101) << row.format;
-    EXPECT_NE(run.output.find(row.output), std::string::npos) << row.format << "\n" << run.output;
+    EXPECT_NE(run.printed().find(row.output), std::string::npos) << row.format << "\n"
+                                                                 << run.printed();
   }
 }
 
@@ -283,20 +271,20 @@ TEST(SuiteRun, UpdateModeRewritesTheGoldenFileAndTheNextRunPassesWithoutIt) {
   const ScopedTempDir bin;
   const auto tool = list_printing(bin.path(), "2 online live agents\\n");
   const GoldenCopy golden;
-  const SuiteRun update = run_suite(tool, {"golden_list"}, golden.settings("1"));
-  EXPECT_EQ(update.exit, 0) << update.output;
-  EXPECT_NE(update.output.find("golden files rewritten by GOLDEN_LIVE_UPDATE=1:\n"
-                               "    tests/golden/live/list_empty.stdout\n"),
+  const SuiteRun update = run_against(tool, {"golden_list"}, golden.settings("1"));
+  EXPECT_EQ(update.exit, 0) << update.printed();
+  EXPECT_NE(update.printed().find("golden files rewritten by GOLDEN_LIVE_UPDATE=1:\n"
+                                  "    tests/golden/live/list_empty.stdout\n"),
             std::string::npos)
-      << update.output;
-  EXPECT_EQ(update.output.find("exitcode"), std::string::npos) << "an equal file was rewritten";
+      << update.printed();
+  EXPECT_EQ(update.printed().find("exitcode"), std::string::npos) << "an equal file was rewritten";
   EXPECT_EQ(golden.read("list_empty.stdout"), "2 online live agents\n");
   EXPECT_EQ(golden.read("list_empty.exitcode"), "0\n");
 
   for (const std::optional<std::string>& setting : {std::optional<std::string>{"0"}, {}}) {
-    const SuiteRun again = run_suite(tool, {"golden_list"}, golden.settings(setting));
-    EXPECT_EQ(again.exit, 0) << again.output;
-    EXPECT_EQ(again.output.find("rewritten"), std::string::npos) << again.output;
+    const SuiteRun again = run_against(tool, {"golden_list"}, golden.settings(setting));
+    EXPECT_EQ(again.exit, 0) << again.printed();
+    EXPECT_EQ(again.printed().find("rewritten"), std::string::npos) << again.printed();
   }
 }
 
@@ -306,17 +294,17 @@ TEST(SuiteRun, UpdateModeStillFailsEveryOtherCheckAndListsWhatItRewrote) {
   const ScopedTempDir bin;
   const auto tool = write_fake_lark(bin.path(), "[ \"$1\" = list ] && exit 4");
   const GoldenCopy golden;
-  const SuiteRun run = run_suite(tool, {"golden_list_empty", "--exact"}, golden.settings("1"));
+  const SuiteRun run = run_against(tool, {"golden_list_empty", "--exact"}, golden.settings("1"));
   EXPECT_EQ(run.exit, 101);
-  EXPECT_NE(run.output.find("list_empty stderr should contain the D-10 hint, got: \n"),
+  EXPECT_NE(run.printed().find("list_empty stderr should contain the D-10 hint, got: \n"),
             std::string::npos)
-      << run.output;
-  EXPECT_NE(run.output.find("test result: FAILED."), std::string::npos);
-  EXPECT_NE(run.output.find("golden files rewritten by GOLDEN_LIVE_UPDATE=1:\n"
-                            "    tests/golden/live/list_empty.exitcode\n"
-                            "    tests/golden/live/list_empty.stdout\n"),
+      << run.printed();
+  EXPECT_NE(run.printed().find("test result: FAILED."), std::string::npos);
+  EXPECT_NE(run.printed().find("golden files rewritten by GOLDEN_LIVE_UPDATE=1:\n"
+                               "    tests/golden/live/list_empty.exitcode\n"
+                               "    tests/golden/live/list_empty.stdout\n"),
             std::string::npos)
-      << run.output;
+      << run.printed();
   EXPECT_EQ(golden.read("list_empty.exitcode"), "4\n");
   EXPECT_EQ(golden.read("list_empty.stdout"), "");
 }
@@ -359,10 +347,10 @@ TEST(SuiteRun, UpdateModeNeverBlessesABrokenRun) {
             : write_fake_lark(bin.path(), "[ \"$1\" = list ] && { " + row.prelude + "; }").native();
     Settings settings = golden.settings("1");
     settings.insert(settings.end(), row.settings.begin(), row.settings.end());
-    const SuiteRun run = run_suite(tool, {"golden_list_empty", "--exact"}, settings);
+    const SuiteRun run = run_against(tool, {"golden_list_empty", "--exact"}, settings);
     EXPECT_EQ(run.exit, 101);
-    EXPECT_NE(run.output.find(row.failure), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("rewritten"), std::string::npos) << run.output;
+    EXPECT_NE(run.printed().find(row.failure), std::string::npos) << run.printed();
+    EXPECT_EQ(run.printed().find("rewritten"), std::string::npos) << run.printed();
     EXPECT_EQ(golden.read("list_empty.stdout"), before_stdout);
     EXPECT_EQ(golden.read("list_empty.exitcode"), before_exit_code);
   }
@@ -380,9 +368,9 @@ TEST(SuiteRun, UpdateModeWritesOrdinaryFilesEvenOverALinkToASetuidFile) {
   const auto linked = golden.dir() / "list_empty.stdout";
   std::filesystem::remove(linked);
   std::filesystem::create_symlink(target, linked);
-  const SuiteRun run = run_suite(list_printing(bin.path(), "2 online live agents\\n"),
-                                 {"golden_list_empty", "--exact"}, golden.settings("1"));
-  EXPECT_EQ(run.exit, 0) << run.output;
+  const SuiteRun run = run_against(list_printing(bin.path(), "2 online live agents\\n"),
+                                   {"golden_list_empty", "--exact"}, golden.settings("1"));
+  EXPECT_EQ(run.exit, 0) << run.printed();
   struct stat status {};
   ASSERT_EQ(::lstat(linked.c_str(), &status), 0);
   EXPECT_TRUE(S_ISREG(status.st_mode));
@@ -420,14 +408,14 @@ TEST(SuiteRun, AGoldenFileThatIsNotARegularFileFailsItsCaseAtOnce) {
       std::filesystem::create_symlink("/dev/zero", path);
     }
     const auto start = std::chrono::steady_clock::now();
-    const SuiteRun run = run_suite(write_fake_lark(bin.path()), {"golden_list_empty", "--exact"},
-                                   golden.settings(std::nullopt));
+    const SuiteRun run = run_against(write_fake_lark(bin.path()), {"golden_list_empty", "--exact"},
+                                     golden.settings(std::nullopt));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(run.exit, 101);
-    EXPECT_NE(run.output.find(":\nFailed to read " + path.native() + ": not a regular file but " +
-                              row.kind + "\n"),
+    EXPECT_NE(run.printed().find(":\nFailed to read " + path.native() +
+                                 ": not a regular file but " + row.kind + "\n"),
               std::string::npos)
-        << run.output;
+        << run.printed();
   }
 }
 
@@ -456,14 +444,14 @@ TEST(SuiteRun, ARunfilesManifestThatCannotBeReadIsIgnoredWithAWarning) {
     }
     const auto start = std::chrono::steady_clock::now();
     const SuiteRun run =
-        run_suite(write_fake_lark(bin.path()), {"golden_list_empty", "--exact"},
-                  {{"RUNFILES_MANIFEST_FILE", manifest}, {"TEST_WORKSPACE", "golden_live"}});
+        run_against(write_fake_lark(bin.path()), {"golden_list_empty", "--exact"},
+                    {{"RUNFILES_MANIFEST_FILE", manifest}, {"TEST_WORKSPACE", "golden_live"}});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_EQ(run.exit, 0) << run.output;
-    EXPECT_NE(run.output.find("warning: RUNFILES_MANIFEST_FILE `" + manifest +
-                              "` is ignored: " + row.why + "\n"),
+    EXPECT_EQ(run.exit, 0) << run.printed();
+    EXPECT_NE(run.printed().find("warning: RUNFILES_MANIFEST_FILE `" + manifest +
+                                 "` is ignored: " + row.why + "\n"),
               std::string::npos)
-        << run.output;
+        << run.printed();
   }
 }
 
@@ -493,7 +481,7 @@ TEST(SuiteRun, ADaemonTheToolLeavesIsGoneWhenTheSuiteHasEnded) {
                         "</dev/null >/dev/null 2>&1 & echo $! > \"$PIDS\" ); " +
                             row.after_daemon + "; }");
     auto suite = std::async(std::launch::async, [&] {
-      return run_suite(tool, {"golden_list_empty", "--exact"}, {{"PIDS", pids.native()}});
+      return run_against(tool, {"golden_list_empty", "--exact"}, {{"PIDS", pids.native()}});
     });
     if (row.interrupt) {
       const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -505,9 +493,12 @@ TEST(SuiteRun, ADaemonTheToolLeavesIsGoneWhenTheSuiteHasEnded) {
       ASSERT_EQ(::kill(suite_pid.front(), SIGINT), 0);
     }
     const SuiteRun run = suite.get();
-    EXPECT_EQ(run.exit, row.name == "the run passes" ? 0 : row.interrupt ? -1 : 101) << run.output;
+    EXPECT_EQ(run.exit, row.name == "the run passes" ? 0
+                        : row.interrupt              ? -1
+                                                     : 101)
+        << run.printed();
     const std::vector<pid_t> daemon = test_support::pids_in(pids);
-    ASSERT_EQ(daemon.size(), 1u) << run.output;
+    ASSERT_EQ(daemon.size(), 1u) << run.printed();
     // Gone at once, not merely within process_gone's few seconds.
     EXPECT_NE(::kill(daemon.front(), 0), 0) << "the daemon outlived the suite";
     EXPECT_TRUE(test_support::process_gone(daemon.front(), "PIDS=" + pids.native()));
@@ -522,15 +513,15 @@ TEST(SuiteRun, UpdateModeFailsTheCaseNamingAGoldenFileItCannotWrite) {
   std::filesystem::create_directories(root.path() / "tests/golden");
   ASSERT_FALSE(write_bytes(root.path() / kGoldenDirUnderRoot, ""));
   const SuiteRun run =
-      run_suite(write_fake_lark(bin.path()), {"golden_list_empty", "--exact"},
-                {{"GOLDEN_LIVE_ROOT", root.path().native()}, {"GOLDEN_LIVE_UPDATE", "1"}});
+      run_against(write_fake_lark(bin.path()), {"golden_list_empty", "--exact"},
+                  {{"GOLDEN_LIVE_ROOT", root.path().native()}, {"GOLDEN_LIVE_UPDATE", "1"}});
   EXPECT_EQ(run.exit, 101);
-  EXPECT_NE(run.output.find(":\nFailed to write " + root.path().native() +
-                            "/tests/golden/live/list_empty.exitcode: Not a directory (os error "
-                            "20)\n"),
+  EXPECT_NE(run.printed().find(":\nFailed to write " + root.path().native() +
+                               "/tests/golden/live/list_empty.exitcode: Not a directory (os error "
+                               "20)\n"),
             std::string::npos)
-      << run.output;
-  EXPECT_EQ(run.output.find("rewritten"), std::string::npos) << run.output;
+      << run.printed();
+  EXPECT_EQ(run.printed().find("rewritten"), std::string::npos) << run.printed();
 }
 
 // Refused before any case runs, so a CI job can never bless its own output,
@@ -552,9 +543,9 @@ TEST(SuiteRun, UpdateModeIsRefusedUnderCiAndForAnUnknownValue) {
     const GoldenCopy golden;
     Settings environment = golden.settings({});
     environment.insert(environment.end(), row.environment.begin(), row.environment.end());
-    const SuiteRun run = run_suite(list_printing(bin.path(), "changed\\n"), {}, environment);
+    const SuiteRun run = run_against(list_printing(bin.path(), "changed\\n"), {}, environment);
     EXPECT_EQ(run.exit, 101);
-    EXPECT_EQ(run.output, row.message);
+    EXPECT_EQ(run.printed(), row.message);
     EXPECT_EQ(golden.read("list_empty.stdout"), "0 online live agents\n");
   }
 }
@@ -571,16 +562,16 @@ TEST(SuiteRun, ACopiedSuiteReadsTheGoldenFilesTheRootSettingNames) {
   const ScopedTempDir bin;
   const std::string tool = write_fake_lark(bin.path());
   const auto run_copy = [&] {
-    return run_suite(tool, {"golden_list_empty", "--exact"}, {{"GOLDEN_LIVE_ROOT", root.native()}},
-                     suite);
+    return run_against(tool, {"golden_list_empty", "--exact"},
+                       {{"GOLDEN_LIVE_ROOT", root.native()}}, {.suite = suite});
   };
   const SuiteRun passed = run_copy();
-  EXPECT_EQ(passed.exit, 0) << passed.output;
+  EXPECT_EQ(passed.exit, 0) << passed.printed();
   ASSERT_FALSE(write_bytes(root / "tests/golden/live/list_empty.stdout", "edited\n"));
   const SuiteRun failed = run_copy();
   EXPECT_EQ(failed.exit, 101);
-  EXPECT_NE(failed.output.find(" right: [101, 100, 105, 116, 101, 100, 10]"), std::string::npos)
-      << failed.output;
+  EXPECT_NE(failed.printed().find(" right: [101, 100, 105, 116, 101, 100, 10]"), std::string::npos)
+      << failed.printed();
 }
 
 // Sandbox homes go into a test driver's temporary directory rather than
@@ -592,8 +583,8 @@ TEST(SuiteRun, SandboxesGoIntoTheDriversTemporaryDirectory) {
   const std::string tool =
       write_fake_lark(bin.path(), "printf '%s\\n' \"$HOME\" >> '" + homes.native() + "'");
   const SuiteRun run =
-      run_suite(tool, {"--skip", "pick_spec"}, {{"TEST_TMPDIR", driver_temp.path().native()}});
-  EXPECT_EQ(run.exit, 0) << run.output;
+      run_against(tool, {"--skip", "pick_spec"}, {{"TEST_TMPDIR", driver_temp.path().native()}});
+  EXPECT_EQ(run.exit, 0) << run.printed();
   std::error_code error;
   std::istringstream lines(read_bytes(homes, error));
   std::size_t count = 0;
