@@ -4,40 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "child_process/capture.hpp"
+#include "test_support/scoped_temp_dir.hpp"
 
 namespace child_process {
 namespace {
 namespace fs = std::filesystem;
 
-// A directory of its own for each test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::random_device seed;
-    path_ = fs::temp_directory_path() / ("child_process_test_" + std::to_string(seed()));
-    fs::create_directory(path_);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using test_support::ScopedTempDir;
 
 std::string text_of(const fs::path& path) {
   const std::u8string text = path.u8string();
@@ -89,7 +72,7 @@ TEST(Child, ArgumentsArriveUnchanged) {
 }
 
 TEST(Child, GetsExactlyTheGivenEnvironmentAndWorkingDirectory) {
-  const TempDir dir;
+  const ScopedTempDir dir("child_process_test");
   ChildSpec spec = test_child({"env", "ALPHA", "BETA", "GAMMA"});
   spec.environment = {"ALPHA=1", "BETA=two words = three"};
   EXPECT_EQ(words_of(run(spec).output),
@@ -100,16 +83,23 @@ TEST(Child, GetsExactlyTheGivenEnvironmentAndWorkingDirectory) {
   EXPECT_TRUE(fs::equivalent(fs::u8path(run(spec).output), dir.path()));
 }
 
+// The entries sorted, so that two environments compare as sets.
+std::vector<std::string> sorted(std::vector<std::string> entries) {
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
 TEST(Child, EnvironmentWithReplacesTheInheritedVariableOfItsName) {
-  const std::vector<std::string> environment = environment_with({{"PATH", "replaced"}});
-  std::vector<std::string> named_path;
-  for (const std::string& entry : environment) {
-    if (same_variable_name(entry.substr(0, entry.find('=', 1)), "PATH")) {
-      named_path.push_back(entry);
+  // One variable the test inherits and one it does not: either way the
+  // inherited environment without it, and the addition.
+  for (const std::string name : {"PATH", "CHILD_PROCESS_TEST_NOT_INHERITED"}) {
+    std::vector<std::string> expected;
+    for (const std::string& entry : inherited_environment()) {
+      if (!same_variable_name(entry.substr(0, entry.find('=', 1)), name)) expected.push_back(entry);
     }
+    expected.push_back(name + "=replaced");
+    EXPECT_EQ(sorted(environment_with({{name, "replaced"}})), sorted(expected)) << name;
   }
-  EXPECT_EQ(named_path, std::vector<std::string>{"PATH=replaced"});
-  EXPECT_EQ(environment.size(), inherited_environment().size() + (named_path.empty() ? 1 : 0));
 
   // A name that differs only in case is another variable on POSIX, and the
   // same one on Windows, where a child left with both would find the
@@ -137,7 +127,7 @@ TEST(Child, PipesAreDrainedAndStandardInputEndsAtOnce) {
 }
 
 TEST(Child, StreamsGoToFilesAndTheNullDevice) {
-  const TempDir dir;
+  const ScopedTempDir dir("child_process_test");
   const fs::path input = dir.path() / "input";
   std::ofstream(input, std::ios::binary) << "twelve bytes";
   ChildSpec spec = test_child({"stdin"});
@@ -156,7 +146,7 @@ TEST(Child, StreamsGoToFilesAndTheNullDevice) {
 }
 
 TEST(Child, AMissingProgramFailsToStartWithTheSystemsNotFound) {
-  const TempDir dir;
+  const ScopedTempDir dir("child_process_test");
   // A path, and a name that the platform's search finds nowhere.
   for (const std::string& program :
        {text_of(dir.path() / "no-such-program"), std::string("no-such-program-anywhere")}) {
@@ -179,7 +169,7 @@ void expect_never_created(const fs::path& marker, std::chrono::milliseconds dela
 }
 
 TEST(Child, WhatTheChildLeftHoldingItsOutputIsKilledAfterTheGrace) {
-  const TempDir dir;
+  const ScopedTempDir dir("child_process_test");
   const fs::path marker = dir.path() / "marker";
   const auto delay = kStrayOutputGrace + std::chrono::milliseconds(1000);
   const Captured captured =
@@ -190,7 +180,7 @@ TEST(Child, WhatTheChildLeftHoldingItsOutputIsKilledAfterTheGrace) {
 }
 
 TEST(Child, ATimeLimitOrACancellationEndsTheWholeTree) {
-  const TempDir dir;
+  const ScopedTempDir dir("child_process_test");
   const auto delay = std::chrono::milliseconds(1500);
   const fs::path timed_marker = dir.path() / "timed";
   std::error_code error;
