@@ -1,5 +1,7 @@
 #include "child_process/wide_text_win32.hpp"
 
+#include "text/utf8.hpp"
+
 namespace child_process {
 namespace {
 
@@ -33,24 +35,6 @@ void append_code_point(std::wstring& wide, char32_t code_point) {
   code_point -= 0x10000;
   wide += static_cast<wchar_t>(0xD800 + (code_point >> 10));
   wide += static_cast<wchar_t>(0xDC00 + (code_point & 0x3FF));
-}
-
-void append_utf8(std::string& bytes, char32_t code_point) {
-  if (code_point < 0x80) {
-    bytes += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    bytes += static_cast<char>(0xC0 | (code_point >> 6));
-    bytes += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    bytes += static_cast<char>(0xE0 | (code_point >> 12));
-    bytes += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xF0 | (code_point >> 18));
-    bytes += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    bytes += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
 }
 
 bool is_high_surrogate(wchar_t unit) {
@@ -102,9 +86,9 @@ std::string utf8_from_wide(std::wstring_view wide) {
     if (is_high_surrogate(unit) && at + 1 < wide.size() && is_low_surrogate(wide[at + 1])) {
       const char32_t high = unit - 0xD800u;
       const char32_t low = wide[++at] - 0xDC00u;
-      append_utf8(bytes, 0x10000 + (high << 10) + low);
+      text::append_utf8(bytes, 0x10000 + (high << 10) + low);
     } else {
-      append_utf8(bytes, static_cast<char32_t>(unit));  // an unpaired surrogate too
+      text::append_utf8(bytes, static_cast<char32_t>(unit));  // an unpaired surrogate too
     }
   }
   return bytes;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "text/utf8.hpp"
+
 namespace fuzz {
 namespace {
 
@@ -36,24 +38,6 @@ std::optional<char32_t> take_char(std::string_view& text) {
   if (!allowed) return std::nullopt;
   text.remove_prefix(length);
   return code;
-}
-
-void append_utf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 bool is_name_char(char c, bool first) {
@@ -121,7 +105,7 @@ class Reader {
       code = code * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
     }
     std::string encoded;
-    append_utf8(encoded, code > 0x10FFFF ? 0xFFFF : code);
+    text::append_utf8(encoded, code > 0x10FFFF ? 0xFFFF : code);
     std::string_view check = encoded;
     if (code > 0x10FFFF || !take_char(check)) return false;  // only allowed characters
     out += encoded;
@@ -143,7 +127,7 @@ class Reader {
       const auto code = take_char(rest_);
       if (!code) return std::nullopt;
       // Attribute-value normalization: literal white space becomes a space.
-      append_utf8(value, *code == '\t' || *code == '\n' ? U' ' : *code);
+      text::append_utf8(value, *code == '\t' || *code == '\n' ? U' ' : *code);
     }
     rest_.remove_prefix(1);
     return value;
@@ -199,7 +183,7 @@ class Reader {
         while (!section.empty()) {
           const auto code = take_char(section);
           if (!code) return std::nullopt;
-          append_utf8(result.text, *code);
+          text::append_utf8(result.text, *code);
         }
         rest_.remove_prefix(end + 3);
       } else if (rest_[0] == '<') {
@@ -212,7 +196,7 @@ class Reader {
         if (rest_.starts_with("]]>")) return std::nullopt;
         const auto code = take_char(rest_);
         if (!code) return std::nullopt;
-        append_utf8(result.text, *code);
+        text::append_utf8(result.text, *code);
       }
     }
   }

@@ -2,7 +2,8 @@
 /// Reading bytes as UTF-8: one validator and one decoder for the runner, the
 /// JSON reader and writer, and the suite, with the two rules by which U+FFFD
 /// takes the place of what cannot be written: `utf8_lossy` for bytes that are
-/// not UTF-8, and `xml_lossy` for those plus what XML 1.0 cannot carry.
+/// not UTF-8, and `xml_lossy` for those plus what XML 1.0 cannot carry. And
+/// the one encoder of a code point, `append_utf8`.
 ///
 /// Well-formed means: no stray continuation byte, no overlong form, no
 /// surrogate, nothing above U+10FFFF and no sequence cut short.
@@ -35,5 +36,12 @@ std::string utf8_lossy(std::string_view bytes);
 /// U+FFFF) replaced by one U+FFFD. Such a character would make a whole XML
 /// document unreadable, even inside CDATA or as a character reference.
 std::string xml_lossy(std::string_view bytes);
+
+/// Appends the one to four bytes that encode `code_point` (at most U+10FFFF)
+/// in UTF-8. A surrogate gets the three bytes of its value, which are no
+/// well-formed UTF-8: a caller that writes text pairs surrogates first (as
+/// the JSON reader does); Windows' environment keeps an unpaired one so, and
+/// gets it back unchanged.
+void append_utf8(std::string& bytes, char32_t code_point);
 
 }  // namespace text

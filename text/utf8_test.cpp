@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "test_support/row_name.hpp"
 
 namespace text {
@@ -102,6 +104,33 @@ TEST(Utf8LossyAndValidityTest, ReplaceExactlyWhatIsNotValid) {
     EXPECT_EQ(utf8_lossy(row.bytes), row.expected) << ::testing::PrintToString(row.bytes);
     EXPECT_EQ(is_valid_utf8(row.bytes), row.bytes == row.expected)
         << ::testing::PrintToString(row.bytes);
+  }
+}
+
+// Each length at both of its ends, and a surrogate, which the Windows
+// environment keeps as the three bytes of its value.
+TEST(AppendUtf8Test, EncodesEachCodePointInTheFewestBytes) {
+  const struct {
+    char32_t code_point;
+    std::string_view bytes;
+  } table[] = {
+      {U'\0', std::string_view("\0", 1)},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0xFFFD, kFffd},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x1F600, "\xF0\x9F\x98\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+      {0xD800, "\xED\xA0\x80"},
+  };
+  for (const auto& row : table) {
+    std::string bytes = "x";
+    append_utf8(bytes, row.code_point);
+    EXPECT_EQ(bytes, "x" + std::string(row.bytes))
+        << std::hex << static_cast<std::uint32_t>(row.code_point);
   }
 }
 
