@@ -37,21 +37,35 @@ TEST(MakeFormatter, MakesEachFormatByNameAndPassesTheConfigurationOn) {
   }
 }
 
-TEST(ReportFormatter, EveryFormatButTerseListsInThePrettyForm) {
+// Each format made by its name lists in its own form: pretty and JUnit in
+// the pretty one, terse without the counts at the end, JSON as events.
+TEST(ReportFormatter, EachFormatListsInItsOwnForm) {
   const CaseDescriptor a = testing::plain_case("a");
-  std::string pretty_listing;
-  for (const ReportFormat format : {ReportFormat::pretty, ReportFormat::junit}) {
+  const std::string pretty = "a: test\n\n1 test, 0 benchmarks\n";
+  struct Row {
+    ReportFormat format;
+    std::string listing;
+  };
+  const Row rows[] = {
+      {ReportFormat::pretty, pretty},
+      {ReportFormat::junit, pretty},
+      {ReportFormat::terse, "a: test\n"},
+      {ReportFormat::json,
+       "{ \"type\": \"suite\", \"event\": \"discovery\" }\n"
+       "{ \"type\": \"test\", \"event\": \"discovered\", \"name\": \"a\", \"ignore\": false, "
+       "\"ignore_message\": \"\", \"source_path\": \"\", \"start_line\": 0, \"start_col\": 0, "
+       "\"end_line\": 0, \"end_col\": 0 }\n"
+       "{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": 1, \"benchmarks\": 0, "
+       "\"total\": 1, \"ignored\": 0 }\n"},
+  };
+  for (const Row& row : rows) {
     testing::StringOutput output;
-    auto formatter = make_formatter({.format = format}, output);
+    auto formatter = make_formatter({.format = row.format}, output);
     formatter->on_listing_start();
     formatter->on_listed_case(a);
     formatter->on_listing_end(1, 0, 0);
-    if (pretty_listing.empty())
-      pretty_listing = output.take();
-    else
-      EXPECT_EQ(output.take(), pretty_listing);
+    EXPECT_EQ(output.take(), row.listing) << "format " << static_cast<int>(row.format);
   }
-  EXPECT_EQ(pretty_listing, "a: test\n\n1 test, 0 benchmarks\n");
 }
 
 }  // namespace
