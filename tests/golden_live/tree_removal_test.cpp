@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support/stack_thread.hpp"
 #include "tests/golden_live/testing_support.hpp"
 
 namespace golden_live {
@@ -26,13 +27,34 @@ TEST(RemoveTree, ALinkInTheTreesPlaceIsRemovedAsALink) {
   EXPECT_EQ(entries_of(outside.path()), std::vector<std::string>{"precious"});
 }
 
+// Sandboxes are removed on case threads, whose stacks may be as small as
+// the runner allows (RUNNER_MIN_STACK), and a tool may leave a tree of any
+// depth: a walk that took stack for each level would overflow this one,
+// and crash the test, long before the tree's end. Such a walk would hold a
+// directory entry a level: on Windows one of over 500 bytes (a find's
+// data), so 200 levels are past 64 KiB; POSIX's entries are not on the
+// stack, and a frame may take less than 100 bytes.
+constexpr std::size_t kSmallestCaseStack = 64 * 1024;
+#ifdef _WIN32
+constexpr int kDeepTreeLevels = 200;
+#else
+constexpr int kDeepTreeLevels = 700;
+#endif
+
 TEST(RemoveTree, ADeepTreeIsRemovedOnASmallStack) {
   const ScopedTempDir temp;
-  std::filesystem::path deepest = temp.path() / "tree";
-  for (int level = 0; level < 100; ++level) deepest /= "d";
-  std::filesystem::create_directories(deepest);
-  ASSERT_FALSE(write_bytes(deepest / "file", "x"));
-  remove_tree(temp.path() / "tree");
+  const std::filesystem::path tree = temp.path() / "tree";
+  const std::filesystem::path above = temp.path() / "above";
+  // Built from the bottom up, a level at a time on top, so that no path
+  // made on the way is long.
+  std::filesystem::create_directory(tree);
+  ASSERT_FALSE(write_bytes(tree / "file", "x"));
+  for (int level = 1; level < kDeepTreeLevels; ++level) {
+    std::filesystem::create_directory(above);
+    std::filesystem::rename(tree, above / "d");
+    std::filesystem::rename(above, tree);
+  }
+  ::test_support::run_on_stack(kSmallestCaseStack, [&] { remove_tree(tree); });
   EXPECT_TRUE(entries_of(temp.path()).empty());
 }
 
