@@ -1,14 +1,25 @@
 #include "lark/file_text.hpp"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "lark/process_probe.hpp"
-#include "text/path_text.hpp"
 
 namespace lark {
 namespace fs = std::filesystem;
+namespace {
+
+// Why a file stream failed: a stream keeps no error code, but the system
+// call under it left errno (cleared before the stream was opened); an
+// input/output error where it left none.
+[[nodiscard]] std::error_code stream_error() {
+  if (errno != 0) return {errno, std::generic_category()};
+  return std::make_error_code(std::errc::io_error);
+}
+
+}  // namespace
 
 std::variant<std::string, FileError> read_file(const fs::path& path) {
   std::error_code error;
@@ -27,30 +38,32 @@ std::variant<std::string, FileError> read_file(const fs::path& path) {
   return content;
 }
 
-std::optional<std::string> write_file(const fs::path& path, const std::string& content) {
+std::error_code write_file(const fs::path& path, const std::string& content) {
   std::error_code error;
   fs::create_directories(path.parent_path(), error);
-  if (error) return error.message();
+  if (error) return error;
 
   fs::path temporary = path;
   temporary += ".tmp-" + std::to_string(this_process_id());
   {
+    errno = 0;
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return "cannot open " + text::path_text(temporary) + " for writing";
+    if (!out) return stream_error();
     out << content;
     out.close();
     if (!out) {
-      fs::remove(temporary, error);
-      return "cannot write " + text::path_text(temporary);
+      error = stream_error();
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      return error;
     }
   }
   fs::rename(temporary, path, error);
   if (error) {
     std::error_code ignored;
     fs::remove(temporary, ignored);
-    return error.message();
   }
-  return std::nullopt;
+  return error;
 }
 
 }  // namespace lark

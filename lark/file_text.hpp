@@ -1,11 +1,12 @@
 #pragma once
 /// Whole-file reads and writes with their failures as values, so that every
-/// command can turn a bad file into a message instead of a crash.
+/// command can turn a bad file into a message instead of a crash: a read
+/// names what was wrong with the file, a write gives the system's error.
 
 #include <cstddef>
 #include <filesystem>
-#include <optional>
 #include <string>
+#include <system_error>
 #include <variant>
 
 namespace lark {
@@ -24,8 +25,7 @@ std::variant<std::string, FileError> read_file(const std::filesystem::path& path
 /// Replaces the file at `path` with `content`, creating missing parent
 /// directories. The content is written beside it first and renamed into
 /// place, so a failed write never leaves a half-written file behind.
-/// Returns the reason when it fails.
-std::optional<std::string> write_file(const std::filesystem::path& path,
-                                      const std::string& content);
+[[nodiscard]] std::error_code write_file(const std::filesystem::path& path,
+                                         const std::string& content);
 
 }  // namespace lark

@@ -68,9 +68,9 @@ int context_save_command(const CommandContext& context, const Operands& operands
   const auto saved = saved_context_of(context, id);
   if (!saved) return kExitFailure;
   const fs::path& path = *saved;
-  if (const auto error = write_file(path, operands[1] + "\n")) {
+  if (const std::error_code error = write_file(path, operands[1] + "\n")) {
     context.err << "cannot save the context of " << id << " to " << text::path_text(path) << ": "
-                << *error << "\n";
+                << error.message() << "\n";
     return kExitFailure;
   }
   return kExitSuccess;
@@ -155,9 +155,9 @@ int fork_command(const CommandContext& context, const Operands& operands) {
     context.err << "CONTEXT_EXISTS:" << target << "\n";
     return kExitFailure;
   }
-  if (const auto write_error = write_file(target_path, std::get<std::string>(text))) {
+  if (const std::error_code write_error = write_file(target_path, std::get<std::string>(text))) {
     context.err << "cannot save the context of " << target << " to " << text::path_text(target_path)
-                << ": " << *write_error << "\n";
+                << ": " << write_error.message() << "\n";
     return kExitFailure;
   }
   return kExitSuccess;

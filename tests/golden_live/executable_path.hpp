@@ -4,12 +4,13 @@
 /// executable_path_win32.cpp.
 
 #include <filesystem>
-#include <optional>
+#include <system_error>
 
 namespace golden_live {
 
 /// The absolute path of the running executable (the suite, or a test
-/// program built with it); nothing when the system cannot say.
-std::optional<std::filesystem::path> running_executable();
+/// program built with it). Sets `error` when the system cannot say, and
+/// answers an empty path; clears it otherwise.
+std::filesystem::path running_executable(std::error_code& error);
 
 }  // namespace golden_live

@@ -2,11 +2,8 @@
 
 namespace golden_live {
 
-std::optional<std::filesystem::path> running_executable() {
-  std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::nullopt;
-  return self;
+std::filesystem::path running_executable(std::error_code& error) {
+  return std::filesystem::read_symlink("/proc/self/exe", error);
 }
 
 }  // namespace golden_live

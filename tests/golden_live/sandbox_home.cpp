@@ -26,8 +26,9 @@ constexpr std::size_t kRandomLength = 6;
 // seeded apart draw different names with overwhelming likelihood.
 std::mt19937_64& thread_generator() {
   thread_local std::mt19937_64 generator = [] {
-    std::uint64_t seed = 0;
-    if (!system_random_seed(seed)) {
+    std::error_code error;
+    std::uint64_t seed = system_random_seed(error);
+    if (error) {
       seed =
           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
           std::hash<std::thread::id>{}(std::this_thread::get_id());
@@ -67,16 +68,20 @@ std::string RandomNames::next_name() {
 }
 
 void RandomNames::reseed() {
-  if (std::uint64_t seed = 0; system_random_seed(seed)) thread_generator().seed(seed);
+  std::error_code error;
+  const std::uint64_t seed = system_random_seed(error);
+  if (!error) thread_generator().seed(seed);
 }
 
-std::string debug_description(const SandboxError& error) {
-  const std::string path = runner::debug_description(text::path_text(error.base));
-  if (error.names_exhausted) {
+std::string sandbox_failure_description(const std::filesystem::path& base,
+                                        const std::error_code& error) {
+  const std::string path = runner::debug_description(text::path_text(base));
+  // A taken name is drawn again: only running out of names ends with it.
+  if (is_name_taken(error)) {
     return "PathError { path: " + path +
            ", err: Custom { kind: AlreadyExists, error: \"too many temporary files exist\" } }";
   }
-  return "PathError { path: " + path + ", err: " + runner::debug_description(error.code) + " }";
+  return "PathError { path: " + path + ", err: " + runner::debug_description(error) + " }";
 }
 
 std::filesystem::path temp_base() {
@@ -91,19 +96,19 @@ std::filesystem::path temp_base() {
   return base;
 }
 
-std::variant<std::filesystem::path, SandboxError> create_unique_dir(
-    const std::filesystem::path& base, NameSource& names) {
+std::filesystem::path create_unique_dir(const std::filesystem::path& base, NameSource& names,
+                                        std::error_code& error) {
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
     if (attempt == 3) names.reseed();
     std::filesystem::path candidate = base / text::path_from_text(names.next_name());
     // One new directory, failing when the name exists: a name another case
     // holds is never shared.
-    bool name_taken = false;
-    const std::error_code error = create_new_directory(candidate, name_taken);
+    error = create_new_directory(candidate);
     if (!error) return candidate;
-    if (!name_taken) return SandboxError{error, base};
+    if (!is_name_taken(error)) return {};
   }
-  return SandboxError{name_taken_error(), base, true};
+  error = name_taken_error();
+  return {};
 }
 
 std::string settings_text(std::string_view tool) {
@@ -119,12 +124,12 @@ SandboxHome sandbox_home(runner::SourceLocation where) {
 }
 
 SandboxHome sandbox_home(NameSource& names, runner::SourceLocation where) {
-  auto made = create_unique_dir(temp_base(), names);
-  if (const auto* error = std::get_if<SandboxError>(&made)) {
-    runner::fail_unexpected(debug_description(*error), where);
-  }
+  const std::filesystem::path base = temp_base();
+  std::error_code error;
+  std::filesystem::path made = create_unique_dir(base, names, error);
+  if (error) runner::fail_unexpected(sandbox_failure_description(base, error), where);
   // Owned from here on: a failure below removes the directory on its way out.
-  SandboxHome home(std::get<std::filesystem::path>(std::move(made)));
+  SandboxHome home(std::move(made));
   create_dir_all(home.path() / ".claude", where);
   write_file(home.path() / ".claude" / "settings.json", settings_text(tool_path()), where);
   return home;

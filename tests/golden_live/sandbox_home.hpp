@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <variant>
 
 #include "runner/check.hpp"
 
@@ -51,17 +50,6 @@ class RandomNames final : public NameSource {
   void reseed() override;
 };
 
-/// How creating a sandbox directory failed: an operating-system error, or
-/// every one of the names tried was taken.
-struct SandboxError {
-  std::error_code code;
-  std::filesystem::path base;
-  bool names_exhausted = false;
-};
-
-/// "PathError { path: \"/tmp\", err: ... }" naming the base directory.
-std::string debug_description(const SandboxError& error);
-
 inline constexpr int kMaxNameAttempts = 65536;
 
 /// The system's temporary directory (`system_temp_dir`), made absolute; a
@@ -69,10 +57,17 @@ inline constexpr int kMaxNameAttempts = 65536;
 std::filesystem::path temp_base();
 
 /// Creates a new directory named from `names` directly in `base`, drawing
-/// again while the name is taken, at most `kMaxNameAttempts` times; its path,
-/// or why none was made.
-std::variant<std::filesystem::path, SandboxError> create_unique_dir(
-    const std::filesystem::path& base, NameSource& names);
+/// again while the name is taken, at most `kMaxNameAttempts` times, and
+/// answers its path. When none was made, sets `error` to the system's error,
+/// or to `name_taken_error()` when every name drawn was taken; clears it
+/// otherwise.
+std::filesystem::path create_unique_dir(const std::filesystem::path& base, NameSource& names,
+                                        std::error_code& error);
+
+/// "PathError { path: \"/tmp\", err: ... }": why `create_unique_dir` made no
+/// directory in `base`.
+std::string sandbox_failure_description(const std::filesystem::path& base,
+                                        const std::error_code& error);
 
 /// The host settings file's content for a tool path: backslashes become
 /// forward slashes; double quotes and control characters are then escaped as

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "runner/settings.hpp"
+#include "tests/golden_live/sandbox_system.hpp"
 #include "tests/golden_live/testing_support.hpp"
 #include "text/path_text.hpp"
 
@@ -122,13 +123,14 @@ TEST(CreateUniqueDir, ATakenNameIsDrawnAgainAndTheGeneratorReseededBeforeTheFour
     std::filesystem::create_directory(temp.path() / taken);
   }
   ScriptedNames names({".tmpAAAAAA", ".tmpBBBBBB", ".tmpCCCCCC", ".tmpDDDDDD"});
-  EXPECT_EQ(std::get<std::filesystem::path>(create_unique_dir(temp.path(), names)),
-            temp.path() / ".tmpDDDDDD");
+  std::error_code error = std::make_error_code(std::errc::io_error);
+  EXPECT_EQ(create_unique_dir(temp.path(), names, error), temp.path() / ".tmpDDDDDD");
+  EXPECT_FALSE(error) << error.message();
   EXPECT_EQ(names.reseeded_at_, std::vector<int>{3});
 
   ScriptedNames first_free({".tmpAAAAAA", ".tmpEEEEEE"});
-  EXPECT_EQ(std::get<std::filesystem::path>(create_unique_dir(temp.path(), first_free)),
-            temp.path() / ".tmpEEEEEE");
+  EXPECT_EQ(create_unique_dir(temp.path(), first_free, error), temp.path() / ".tmpEEEEEE");
+  EXPECT_FALSE(error) << error.message();
   EXPECT_TRUE(first_free.reseeded_at_.empty());
 }
 
@@ -136,12 +138,11 @@ TEST(CreateUniqueDir, GivesUpAfterAllAttemptsNamingTheBase) {
   const ScopedTempDir temp;
   std::filesystem::create_directory(temp.path() / ".tmpSAME00");
   StuckNames names;
-  const auto made = create_unique_dir(temp.path(), names);
-  ASSERT_TRUE(std::holds_alternative<SandboxError>(made));
-  const SandboxError& error = std::get<SandboxError>(made);
-  EXPECT_TRUE(error.names_exhausted);
+  std::error_code error;
+  EXPECT_EQ(create_unique_dir(temp.path(), names, error), std::filesystem::path());
+  EXPECT_EQ(error, name_taken_error());
   EXPECT_EQ(
-      debug_description(error),
+      sandbox_failure_description(temp.path(), error),
       "PathError { path: " + runner::debug_description(text::path_text(temp.path())) +
           ", err: Custom { kind: AlreadyExists, error: \"too many temporary files exist\" } }");
 }

@@ -19,14 +19,17 @@ std::filesystem::path system_temp_dir();
 /// Creates `path` as one new directory, its parent not created; on POSIX
 /// only its owner may enter it (mode 0700), on Windows it takes the access
 /// of the temporary directory, which is the user's own. The system's error
-/// when it cannot be made; `name_taken` says whether that was because
-/// something already has the name.
-std::error_code create_new_directory(const std::filesystem::path& path, bool& name_taken);
+/// when it cannot be made (`is_name_taken` tells when something already has
+/// the name).
+[[nodiscard]] std::error_code create_new_directory(const std::filesystem::path& path);
+
+/// Whether `error` from `create_new_directory` says the name is taken.
+bool is_name_taken(const std::error_code& error);
 
 /// The error a name that stays taken is reported with.
-std::error_code name_taken_error();
+[[nodiscard]] std::error_code name_taken_error();
 
-/// Fills `seed` from the system's random source; false when it failed.
-bool system_random_seed(std::uint64_t& seed);
+/// A seed from the system's random source; sets `error` when there is none.
+std::uint64_t system_random_seed(std::error_code& error);
 
 }  // namespace golden_live

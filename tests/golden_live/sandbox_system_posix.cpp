@@ -12,19 +12,29 @@ std::filesystem::path system_temp_dir() {
   return configured_tmpdir().value_or("/tmp");
 }
 
-std::error_code create_new_directory(const std::filesystem::path& path, bool& name_taken) {
-  name_taken = false;
+std::error_code create_new_directory(const std::filesystem::path& path) {
   if (::mkdir(path.c_str(), 0700) == 0) return {};
-  name_taken = errno == EEXIST;
   return {errno, std::system_category()};
+}
+
+bool is_name_taken(const std::error_code& error) {
+  return error == name_taken_error();
 }
 
 std::error_code name_taken_error() {
   return {EEXIST, std::system_category()};
 }
 
-bool system_random_seed(std::uint64_t& seed) {
-  return ::getrandom(&seed, sizeof seed, 0) == static_cast<ssize_t>(sizeof seed);
+std::uint64_t system_random_seed(std::error_code& error) {
+  std::uint64_t seed = 0;
+  const ssize_t got = ::getrandom(&seed, sizeof seed, 0);
+  if (got == static_cast<ssize_t>(sizeof seed)) {
+    error.clear();
+  } else {
+    // A short read leaves errno as it was: it names no cause of its own.
+    error = {got < 0 ? errno : EIO, std::system_category()};
+  }
+  return seed;
 }
 
 }  // namespace golden_live

@@ -39,21 +39,31 @@ std::filesystem::path system_temp_dir() {
   }
 }
 
-std::error_code create_new_directory(const std::filesystem::path& path, bool& name_taken) {
-  name_taken = false;
+std::error_code create_new_directory(const std::filesystem::path& path) {
   if (::CreateDirectoryW(path.c_str(), nullptr)) return {};
-  const std::error_code error = last_os_error();
-  name_taken = error.value() == ERROR_ALREADY_EXISTS || error.value() == ERROR_FILE_EXISTS;
-  return error;
+  return last_os_error();
+}
+
+bool is_name_taken(const std::error_code& error) {
+  return error.category() == std::system_category() &&
+         (error.value() == ERROR_ALREADY_EXISTS || error.value() == ERROR_FILE_EXISTS);
 }
 
 std::error_code name_taken_error() {
   return {ERROR_ALREADY_EXISTS, std::system_category()};
 }
 
-bool system_random_seed(std::uint64_t& seed) {
-  return BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&seed), sizeof seed,
-                                          BCRYPT_USE_SYSTEM_PREFERRED_RNG));
+std::uint64_t system_random_seed(std::error_code& error) {
+  std::uint64_t seed = 0;
+  const NTSTATUS status = ::BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&seed), sizeof seed,
+                                            BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  if (BCRYPT_SUCCESS(status)) {
+    error.clear();
+  } else {
+    // The status is no Win32 error code: the generator's failure has none.
+    error = std::make_error_code(std::errc::io_error);
+  }
+  return seed;
 }
 
 }  // namespace golden_live

@@ -78,9 +78,10 @@ Location locate_tool() {
 fs::path built_in_tool() {
   const fs::path fixed = text::path_from_text(build_config::kDefaultToolPath);
   if (!build_config::kDefaultToolBesideSuite) return fixed;
-  if (const std::optional<fs::path> self = running_executable())
-    return (self->parent_path() / fixed).lexically_normal();
-  return fixed;
+  std::error_code error;
+  const fs::path self = running_executable(error);
+  if (error) return fixed;
+  return (self.parent_path() / fixed).lexically_normal();
 }
 
 }  // namespace golden_live

@@ -84,8 +84,9 @@ inline std::filesystem::path write_script(const std::filesystem::path& directory
 inline std::filesystem::path built_program(std::string_view built) {
   const std::filesystem::path fixed = text::path_from_text(built);
   if (fixed.is_absolute()) return fixed;
-  const std::optional<std::filesystem::path> self = running_executable();
-  return self ? self->parent_path() / fixed : fixed;
+  std::error_code error;
+  const std::filesystem::path self = running_executable(error);
+  return error ? fixed : self.parent_path() / fixed;
 }
 
 /// Every byte of the file at `path`; a file that cannot be read fails the
