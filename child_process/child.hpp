@@ -162,8 +162,8 @@ int exit_code(int wait_status);
 /// The error of a wait that its deadline ended (ETIMEDOUT; on Windows
 /// ERROR_TIMEOUT), and of one that was cancelled (ECANCELED; on Windows
 /// ERROR_CANCELLED), system category both.
-std::error_code timed_out_error();
-std::error_code cancelled_error();
+[[nodiscard]] std::error_code timed_out_error();
+[[nodiscard]] std::error_code cancelled_error();
 
 /// Raised once, it stops every `drain` that was given it.
 class StopSignal {

@@ -22,7 +22,7 @@ namespace {
 // Where the kernel has no process descriptors, the exit is polled this often.
 constexpr std::chrono::milliseconds kExitPollInterval{10};
 
-std::error_code os_error(int code) {
+[[nodiscard]] std::error_code os_error(int code) {
   return {code, std::system_category()};
 }
 
@@ -34,7 +34,7 @@ struct Pipe {
 // Both ends close on exec from birth: a child started by another thread
 // between the creation and a later fcntl would otherwise inherit them, and a
 // reader would then wait for that unrelated child to end.
-std::error_code make_pipe(Pipe& pipe) {
+[[nodiscard]] std::error_code make_pipe(Pipe& pipe) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return os_error(errno);
   pipe.read_end = UniqueHandle(fds[0]);
@@ -91,7 +91,7 @@ struct StreamSetup {
   Pipe pipe = {};
 };
 
-std::error_code prepare(StreamSetup& setup) {
+[[nodiscard]] std::error_code prepare(StreamSetup& setup) {
   return setup.stream.kind == Stream::Kind::pipe ? make_pipe(setup.pipe) : std::error_code();
 }
 

@@ -18,7 +18,7 @@ namespace {
 // `taskkill /F` ends a process.
 constexpr UINT kKilledExitCode = 1;
 
-std::error_code last_error() {
+[[nodiscard]] std::error_code last_error() {
   return {static_cast<int>(::GetLastError()), std::system_category()};
 }
 
@@ -38,7 +38,7 @@ UniqueHandle from_file_handle(HANDLE handle) {
 // cannot be read that way); the child writes its end as it would any pipe.
 // The name is the parent's own: its process id and a serial number, and the
 // first instance flag refuses a name someone else made first.
-std::error_code make_output_pipe(UniqueHandle& read_end, UniqueHandle& write_end) {
+[[nodiscard]] std::error_code make_output_pipe(UniqueHandle& read_end, UniqueHandle& write_end) {
   static std::atomic<unsigned long> serial{0};
   const std::wstring name = L"\\\\.\\pipe\\child_process-" +
                             std::to_wstring(::GetCurrentProcessId()) + L"-" +
@@ -58,7 +58,7 @@ std::error_code make_output_pipe(UniqueHandle& read_end, UniqueHandle& write_end
 
 // Standard input on a pipe whose writing end is closed at once: the child
 // reads end of file.
-std::error_code make_input_pipe(UniqueHandle& read_end) {
+[[nodiscard]] std::error_code make_input_pipe(UniqueHandle& read_end) {
   SECURITY_ATTRIBUTES attributes = inheritable();
   HANDLE reading = nullptr;
   HANDLE writing = nullptr;
@@ -68,8 +68,8 @@ std::error_code make_input_pipe(UniqueHandle& read_end) {
   return {};
 }
 
-std::error_code open_for_child(const wchar_t* path, bool input, DWORD disposition,
-                               UniqueHandle& handle) {
+[[nodiscard]] std::error_code open_for_child(const wchar_t* path, bool input, DWORD disposition,
+                                             UniqueHandle& handle) {
   SECURITY_ATTRIBUTES attributes = inheritable();
   handle = from_file_handle(::CreateFileW(path, input ? GENERIC_READ : GENERIC_WRITE,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -100,7 +100,7 @@ struct StreamSetup {
   UniqueHandle parent_end = {};
 };
 
-std::error_code prepare(StreamSetup& setup) {
+[[nodiscard]] std::error_code prepare(StreamSetup& setup) {
   const bool input = setup.which == STD_INPUT_HANDLE;
   switch (setup.stream.kind) {
     case Stream::Kind::pipe:
@@ -127,7 +127,7 @@ class InheritedHandles {
     if (list_) ::DeleteProcThreadAttributeList(list());
   }
 
-  std::error_code make() {
+  [[nodiscard]] std::error_code make() {
     if (handles_.empty()) return {};
     SIZE_T size = 0;
     ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
@@ -165,7 +165,7 @@ std::wstring environment_block(const std::vector<std::string>& environment) {
 
 // A job that ends every process in it when its last handle closes: the
 // child's, and every process the child starts joins it.
-std::error_code make_job(UniqueHandle& job) {
+[[nodiscard]] std::error_code make_job(UniqueHandle& job) {
   job = UniqueHandle(::CreateJobObjectW(nullptr, nullptr));
   if (!job.valid()) return last_error();
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
@@ -186,8 +186,8 @@ DWORD wait_milliseconds(std::optional<Child::Clock::time_point> deadline) {
 // The child starts suspended, so that it is in the job before it can start
 // anything, and in a console process group of its own, so that a Ctrl-C at
 // the console reaches only the parent.
-std::error_code create_process(const ChildSpec& spec, StreamSetup (&streams)[3],
-                               PROCESS_INFORMATION& process) {
+[[nodiscard]] std::error_code create_process(const ChildSpec& spec, StreamSetup (&streams)[3],
+                                             PROCESS_INFORMATION& process) {
   std::vector<HANDLE> inherited;
   for (StreamSetup& setup : streams) {
     if (setup.child_end.valid()) inherited.push_back(setup.child_end.get());

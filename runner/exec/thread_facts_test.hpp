@@ -15,7 +15,7 @@ std::string os_thread_name();
 std::size_t os_thread_stack_size();
 
 /// How the platform refuses a thread at a thread limit (the would-block kind).
-std::error_code thread_limit_refusal();
+[[nodiscard]] std::error_code thread_limit_refusal();
 
 /// Another refusal, and the text a run stopped by it shows.
 struct Refusal {

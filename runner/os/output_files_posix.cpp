@@ -13,7 +13,7 @@
 namespace runner {
 namespace {
 
-std::error_code last_errno() {
+[[nodiscard]] std::error_code last_errno() {
   return {errno, std::generic_category()};
 }
 

@@ -15,7 +15,7 @@
 namespace runner {
 namespace {
 
-std::error_code last_error() {
+[[nodiscard]] std::error_code last_error() {
   return {static_cast<int>(GetLastError()), std::system_category()};
 }
 

@@ -34,7 +34,7 @@ std::FILE* create_beside(const std::string& path, std::string& temp_path, std::e
 
 // What a stream call left in errno; a short write does not always leave a
 // reason there, so it is an I/O error then.
-std::error_code last_errno() {
+[[nodiscard]] std::error_code last_errno() {
   return {errno != 0 ? errno : EIO, std::generic_category()};
 }
 

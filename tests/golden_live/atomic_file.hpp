@@ -20,7 +20,8 @@ namespace golden_live {
 /// the temporary file is removed, and the error is returned. (On Windows the
 /// new file takes its attributes and access from its directory, as every new
 /// file there does.)
-std::error_code replace_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+[[nodiscard]] std::error_code replace_file_atomically(const std::filesystem::path& path,
+                                                      std::string_view bytes);
 
 /// A fresh name for the temporary file of `path`: beside it, `<name>.tmp`
 /// and six random letters or digits.

@@ -29,7 +29,7 @@ class TempFile {
   std::string path_;
 };
 
-std::error_code write_all(int fd, std::string_view bytes) {
+[[nodiscard]] std::error_code write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {

@@ -48,7 +48,7 @@ class TempFile {
   std::filesystem::path path_;
 };
 
-std::error_code write_all(HANDLE file, std::string_view bytes) {
+[[nodiscard]] std::error_code write_all(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD chunk =
         static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));

@@ -20,7 +20,7 @@ enum class FileKind { fifo = 1, character_device, block_device, socket, special 
 
 /// The error of a read refused because the path is not a regular file; its
 /// message says what it is instead: "not a regular file but a FIFO".
-std::error_code not_a_regular_file(FileKind kind);
+[[nodiscard]] std::error_code not_a_regular_file(FileKind kind);
 
 /// A regular file open for reading, closed when it goes. Movable, not
 /// copyable.
@@ -55,6 +55,7 @@ class RegularFileReader {
 std::string read_bytes(const std::filesystem::path& path, std::error_code& error);
 
 /// Writes `content` to `path`, creating or truncating it.
-std::error_code write_bytes(const std::filesystem::path& path, std::string_view content);
+[[nodiscard]] std::error_code write_bytes(const std::filesystem::path& path,
+                                          std::string_view content);
 
 }  // namespace golden_live

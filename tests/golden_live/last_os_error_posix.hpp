@@ -6,7 +6,7 @@
 
 namespace golden_live {
 
-inline std::error_code last_os_error() {
+[[nodiscard]] inline std::error_code last_os_error() {
   return {errno, std::system_category()};
 }
 

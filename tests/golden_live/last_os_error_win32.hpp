@@ -8,7 +8,7 @@
 
 namespace golden_live {
 
-inline std::error_code last_os_error() {
+[[nodiscard]] inline std::error_code last_os_error() {
   return {static_cast<int>(::GetLastError()), std::system_category()};
 }
 
