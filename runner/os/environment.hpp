@@ -13,7 +13,8 @@ namespace runner::detail {
 /// A value that is not valid Unicode comes back as bytes that are not valid
 /// UTF-8, so that `Settings` treats it as it treats any such value. Where
 /// `HOME` is unset, the account's home directory from the password database
-/// (on POSIX).
+/// (on POSIX, in a dynamically linked program; a statically linked one has
+/// no name service to ask, and finds none).
 std::optional<std::string> environment_variable(std::string_view name);
 
 }  // namespace runner::detail

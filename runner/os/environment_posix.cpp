@@ -6,10 +6,19 @@
 
 #include "runner/os/environment.hpp"
 
+// The password database is read through glibc's name service, which loads
+// modules of the glibc installed at run time: a statically linked program
+// (the suite is one) could only use it beside the very glibc it was built
+// with, and the linker warns of it. A weak reference keeps a static link
+// from taking the lookup in at all; a dynamically linked program gets it as
+// before.
+#pragma weak getpwuid_r
+
 namespace runner::detail {
 namespace {
 
 std::optional<std::string> account_home() {
+  if (&getpwuid_r == nullptr) return std::nullopt;  // linked statically: no name service
   const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
   passwd entry{};
