@@ -1,8 +1,8 @@
 #pragma once
-/// Tests that need what a machine may lack (a tool, a file from outside the
-/// project) never pass unseen: where it is missing they report themselves
-/// skipped, saying what is missing, and under CI=true, where everything must
-/// be present, they fail.
+/// Tests that need what a machine may lack (a tool such as xmllint or git, a
+/// git checkout of the sources) never pass unseen: where it is missing they
+/// report themselves skipped, saying what is missing, and under CI=true,
+/// where everything must be present, they fail.
 
 #include <cstdlib>  // std::getenv
 #include <string>
