@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "test_support/read_file.hpp"
+
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::read_file;
 
 // The text between the two lines "<comment> [mark]" of an example file.
 std::string marked_region(const std::string& file, const std::string& mark) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "test_support/read_file.hpp"
 #include "test_support/subprocess.hpp"
 #include "text/path_text.hpp"
 
@@ -13,11 +14,6 @@ namespace test_support {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& file) {
-  std::ifstream stream(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
 
 }  // namespace
 

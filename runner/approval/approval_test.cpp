@@ -31,6 +31,7 @@
 #include "runner/exec/c_stream_capture.hpp"
 #include "runner/report/file_output_test.hpp"
 #include "test_support/independent_shuffle.hpp"
+#include "test_support/read_file.hpp"
 #include "test_support/scoped_temp_dir.hpp"
 #include "test_support/subprocess.hpp"
 
@@ -199,10 +200,7 @@ struct FixtureRun {
   std::string ending;  // "exit status 0", "killed by signal 6"
 };
 
-std::string read_file(const fs::path& file) {
-  std::ifstream stream(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
+using test_support::read_file;
 
 // What a test driver such as Bazel tells the runner (and a test run under
 // one inherits).

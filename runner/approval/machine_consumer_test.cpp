@@ -18,6 +18,7 @@
 #include "runner/report/junit_report.hpp"
 #include "runner/report/report_test_output.hpp"
 #include "test_support/ci.hpp"
+#include "test_support/read_file.hpp"
 #include "test_support/scoped_temp_dir.hpp"
 #include "test_support/subprocess.hpp"
 
@@ -28,12 +29,7 @@ namespace fs = std::filesystem;
 
 using test_support::shell_word;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::read_file;
 
 /// A fresh directory for one test's files, removed with everything in it.
 class ScratchDirectory : public test_support::ScopedTempDir {

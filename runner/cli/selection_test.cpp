@@ -16,6 +16,7 @@
 
 #include "runner/report/result_log.hpp"
 #include "test_support/golden_case_names.hpp"
+#include "test_support/read_file.hpp"
 #include "test_support/scoped_temp_dir.hpp"
 
 namespace runner {
@@ -265,10 +266,7 @@ void bench_body(Bencher&) {}
 
 using TempDir = test_support::ScopedTempDir;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::read_file;
 
 TEST(ListCases, ReportsTheSelectionInOrderWithCounts) {
   std::array<CaseDescriptor, 4> registry = marked_registry();

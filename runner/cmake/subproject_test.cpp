@@ -16,6 +16,7 @@
 #include <variant>
 
 #include "json/json_reader.hpp"
+#include "test_support/read_file.hpp"
 #include "test_support/scoped_temp_dir.hpp"
 #include "test_support/subprocess.hpp"
 
@@ -24,10 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::shell_word;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::read_file;
 
 // The reply file `name` of the file API in `build`, parsed.
 json::Value reply(const fs::path& build, const std::string& name) {

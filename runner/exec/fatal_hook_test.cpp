@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "test_support/read_file.hpp"
 #include "test_support/scoped_temp_dir.hpp"
 #include "test_support/subprocess.hpp"
 
@@ -20,12 +21,7 @@ struct Death {
   test_support::ChildResult ending;
 };
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::read_file;
 
 Death run_fixture(const std::string& how) {
   const test_support::ScopedTempDir directory("fatal_hook");

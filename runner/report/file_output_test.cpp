@@ -13,6 +13,7 @@
 
 #include "runner/os/file_error.hpp"
 #include "runner/report/file_output_test.hpp"
+#include "test_support/read_file.hpp"
 #include "test_support/scoped_temp_dir.hpp"
 #include "text/path_text.hpp"
 
@@ -22,10 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::ScopedTempDir;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
+using test_support::read_file;
 
 void write_file(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;

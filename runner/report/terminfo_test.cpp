@@ -8,6 +8,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "test_support/read_file.hpp"
 #include "test_support/scoped_temp_dir.hpp"
 #include "test_support/subprocess.hpp"
 
@@ -22,10 +23,7 @@ Settings fake_environment(std::map<std::string, std::string, std::less<>> variab
   return fixed_settings(std::move(variables));
 }
 
-std::string read_file(const fs::path& file) {
-  std::ifstream stream(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
+using test_support::read_file;
 
 // Compiles a terminfo source with the system's tic into `directory`; the
 // file lands in the first-letter subdirectory. Returns the compiled file.
