@@ -58,7 +58,7 @@ CallEnd call_guarded(Entry&& entry) {
     if (outcome.passed) return CallEnd::completed();
     return CallEnd::failure(outcome.message);
   } catch (CheckFailure& failure) {
-    return CallEnd::failure(failure.shared_message());
+    return CallEnd::failure(failure.shared_message(), failure.where());
   } catch (ForcedUnwind&) {
     throw;  // thread cancellation must go on unwinding
   } catch (const std::exception& error) {
@@ -66,9 +66,20 @@ CallEnd call_guarded(Entry&& entry) {
     return CallEnd::failure(error.what());
   } catch (...) {
     const std::string type = current_exception_type();
-    report_uncaught_failure("an exception of type " + type + " carrying no text");
+    report_uncaught_failure(failure_without_text_message(type));
     return CallEnd::failure_without_text(type);
   }
+}
+
+// Where and why the call failed; its message only when `keep_message`.
+CaseFailure failure_of(const CallEnd& end, bool keep_message) {
+  CaseFailure failure{.message = nullptr, .where = end.where};
+  if (!keep_message) return failure;
+  failure.message =
+      end.kind == CallEnd::Kind::failed
+          ? end.message
+          : std::make_shared<const std::string>(failure_without_text_message(end.type_name));
+  return failure;
 }
 
 template <class Entry>
@@ -80,8 +91,9 @@ CompletedCase run_guarded(const CaseDescriptor& descriptor, std::size_t position
   if (settings.capture) capture.emplace(buffer);
   const auto start = Clock::now();
   CallEnd end = call_guarded(entry);
+  const std::chrono::nanoseconds elapsed = Clock::now() - start;
   std::optional<std::chrono::nanoseconds> duration;
-  if (settings.time_limits) duration = Clock::now() - start;
+  if (settings.time_limits) duration = elapsed;
   capture.reset();
   CompletedCase completed;
   completed.position = position;
@@ -89,6 +101,10 @@ CompletedCase run_guarded(const CaseDescriptor& descriptor, std::size_t position
   completed.verdict =
       apply_time_limit(judge(descriptor, end), descriptor, duration, settings.time_limits);
   completed.duration = duration;
+  completed.elapsed = elapsed;
+  if (end.kind != CallEnd::Kind::completed && is_failure(completed.verdict)) {
+    completed.failure = failure_of(end, settings.keep_failure_message);
+  }
   end = {};  // lets the buffer take the failure text's storage rather than copy it
   completed.output = buffer.take();
   return completed;
@@ -117,6 +133,10 @@ CompletedCase call_bench(const CaseDescriptor& descriptor, std::size_t position,
     completed.verdict = Measured{bencher.samples().value_or(BenchSamples{})};
   }
   return completed;
+}
+
+std::string failure_without_text_message(std::string_view type_name) {
+  return "an exception of type " + std::string(type_name) + " carrying no text";
 }
 
 CaseVerdict judge(const CaseDescriptor& descriptor, const CallEnd& end) {

@@ -8,8 +8,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "runner/case.hpp"
+#include "runner/check.hpp"  // SourceLocation
 #include "runner/report/completed_case.hpp"
 #include "runner/report/time_limits.hpp"
 
@@ -26,19 +28,24 @@ struct CallEnd {
   // For `failed`; shared with the failure that raised it and the case's
   // captured output, as it may hold a whole flooded stream.
   std::shared_ptr<const std::string> message;
-  std::string type_name;  // for `failed_without_text`: what was raised
+  std::string type_name;                // for `failed_without_text`: what was raised
+  std::optional<SourceLocation> where;  // the failed check's place, for a `CheckFailure`
 
   static CallEnd completed() { return {}; }
-  static CallEnd failure(std::shared_ptr<const std::string> text) {
-    return {Kind::failed, std::move(text), {}};
+  static CallEnd failure(std::shared_ptr<const std::string> text,
+                         std::optional<SourceLocation> place = std::nullopt) {
+    return {Kind::failed, std::move(text), {}, place};
   }
   static CallEnd failure(std::string text) {
     return failure(std::make_shared<const std::string>(std::move(text)));
   }
   static CallEnd failure_without_text(std::string type) {
-    return {Kind::failed_without_text, {}, std::move(type)};
+    return {Kind::failed_without_text, {}, std::move(type), std::nullopt};
   }
 };
+
+/// What the report of a failure that carries no text says in its place.
+std::string failure_without_text_message(std::string_view type_name);
 
 /// The verdict for `descriptor` from how its call ended, read against its
 /// expected failure: a case expected to fail passes only by failing.
@@ -51,13 +58,16 @@ CaseVerdict apply_time_limit(CaseVerdict verdict, const CaseDescriptor& descript
                              const std::optional<TimeLimits>& limits);
 
 struct CaseCallSettings {
-  bool capture = true;                    // the case's printing goes into its own buffer
-  std::optional<TimeLimits> time_limits;  // time the case when present
+  bool capture = true;                         // the case's printing goes into its own buffer
+  std::optional<TimeLimits> time_limits = {};  // the verdict and the shown duration heed them
+  bool keep_failure_message = false;           // a failed case's result keeps its message
 };
 
 /// Runs `descriptor` (a benchmark entry as a plain case: its body once) and
-/// answers what the runner needs of it. The answer's descriptor pointer is
-/// `descriptor`.
+/// answers what the runner needs of it: its elapsed time always, its
+/// duration when time limits are set, and for a failure its place (and its
+/// message when `keep_failure_message` asks). The answer's descriptor
+/// pointer is `descriptor`.
 CompletedCase call_case(const CaseDescriptor& descriptor, std::size_t position,
                         const CaseCallSettings& settings);
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <thread>
+
+#include "runner/exec/capture.hpp"
+
 namespace runner {
 namespace {
 
@@ -98,6 +103,78 @@ TEST(Judge, TimeLimitTurnsOnlyAnEnforcedCriticalPassIntoAFailure) {
               row.expected)
         << row.label;
   }
+}
+
+// Bodies that end every way a failure can; the failing check's place.
+SourceLocation g_check_place;
+void failing_check() {
+  g_check_place = SourceLocation::current();
+  check(false, "first line\nsecond line", g_check_place);
+}
+void throwing_text() {
+  throw std::runtime_error("thrown text");
+}
+void throwing_int() {
+  throw 7;
+}
+void returning() {}
+constexpr auto kNap = 20ms;
+void napping() {
+  std::this_thread::sleep_for(kNap);
+}
+
+CaseDescriptor calling(CaseEntry run, ExpectedFailure expected = kNone) {
+  CaseDescriptor descriptor = expecting(expected);
+  descriptor.run = run;
+  return descriptor;
+}
+
+// A failed result carries the failed check's place, and its message only
+// when asked; a result that did not fail carries no failure.
+TEST(CallCase, AFailedResultCarriesItsPlaceAndItsMessageWhenAsked) {
+  struct Row {
+    const char* label;
+    CaseDescriptor descriptor;
+    bool failed;
+    bool placed;          // at the failed check
+    std::string message;  // when kept
+  };
+  const Row rows[] = {
+      {"failed check", calling(&detail::run_body<&failing_check>), true, true,
+       "first line\nsecond line"},
+      {"exception with text", calling(&detail::run_body<&throwing_text>), true, false,
+       "thrown text"},
+      {"exception without text", calling(&detail::run_body<&throwing_int>), true, false,
+       "an exception of type int carrying no text"},
+      {"expected failure", calling(&detail::run_body<&failing_check>, kAny), false, false, ""},
+      {"passes", calling(&detail::run_body<&returning>), false, false, ""},
+  };
+  const CaptureInstallation capture;  // the failure reports stay out of the test's output
+  for (const bool keep : {false, true}) {
+    for (const Row& row : rows) {
+      const CompletedCase completed = call_case(row.descriptor, 0, {.keep_failure_message = keep});
+      ASSERT_EQ(completed.failure.has_value(), row.failed) << row.label;
+      EXPECT_EQ(completed.duration, std::nullopt) << "shown only when time limits are set";
+      if (!row.failed) continue;
+      const CaseFailure& failure = *completed.failure;
+      ASSERT_EQ(failure.where.has_value(), row.placed) << row.label;
+      if (row.placed) {
+        EXPECT_EQ(failure.where->line, g_check_place.line);
+        EXPECT_STREQ(failure.where->file, g_check_place.file);
+      }
+      EXPECT_EQ(failure.message ? *failure.message : "", keep ? row.message : "") << row.label;
+    }
+  }
+}
+
+TEST(CallCase, MeasuresTheElapsedTimeAlwaysAndShowsItAsTheDurationUnderTimeLimits) {
+  const CaseDescriptor descriptor = calling(&detail::run_body<&napping>);
+  const CompletedCase untimed = call_case(descriptor, 0, {});
+  EXPECT_GE(untimed.elapsed, kNap);
+  EXPECT_EQ(untimed.duration, std::nullopt);
+  const CompletedCase timed = call_case(descriptor, 0, {.time_limits = TimeLimits{}});
+  EXPECT_GE(timed.elapsed, kNap);
+  EXPECT_EQ(timed.duration, timed.elapsed);
 }
 
 }  // namespace

@@ -269,8 +269,7 @@ class RunLoop {
     }
     // The thread gets copies of all it uses: with fail fast it may outlive
     // this run.
-    auto body = [channel = channel_, copy = descriptor, position,
-                 call = CaseCallSettings{settings_.capture, options_.time_limits}] {
+    auto body = [channel = channel_, copy = descriptor, position, call = call_settings()] {
       try {
         channel->send(call_case(copy, position, call));
       } catch (ForcedUnwind&) {
@@ -315,12 +314,17 @@ class RunLoop {
       if (descriptor.ignore) {
         completed = CompletedCase{position, &descriptor, Ignored{}, std::nullopt, {}};
       } else {
-        completed = call_bench(descriptor, position,
-                               CaseCallSettings{settings_.capture, options_.time_limits});
+        completed = call_bench(descriptor, position, call_settings());
       }
       if (report(std::move(completed))) return true;
     }
     return false;
+  }
+
+  CaseCallSettings call_settings() const {
+    return {.capture = settings_.capture,
+            .time_limits = options_.time_limits,
+            .keep_failure_message = settings_.keep_failure_messages};
   }
 
   // Log line, report, tally, in that order; true when fail fast stops here.

@@ -32,6 +32,7 @@ struct CaseRunSettings {
   std::size_t worker_count = 1;              // cases that may run at once
   std::size_t stack_size = 2 * 1024 * 1024;  // of each case thread
   bool capture = true;                       // case threads print into their own buffers
+  bool keep_failure_messages = false;        // failed results carry their message
   ThreadCreate create_thread = create_os_thread;
   // How long a case runs before it is announced (several workers only).
   std::chrono::steady_clock::duration warn_after = SlowCaseWarnings::kWarnAfter;

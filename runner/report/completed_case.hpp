@@ -3,12 +3,14 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 
 #include "runner/bench.hpp"  // BenchSamples
 #include "runner/case.hpp"
+#include "runner/check.hpp"  // SourceLocation
 
 namespace runner {
 
@@ -34,6 +36,18 @@ inline bool is_failure(const CaseVerdict& verdict) {
          std::holds_alternative<FailedTimeLimit>(verdict);
 }
 
+/// How a failed case's call failed, for the reports that show a failure
+/// where a CI system looks (runner/report/failure_facts.hpp).
+struct CaseFailure {
+  /// The failure's whole message; kept only when such a report is asked
+  /// for, as it may hold a whole flooded stream, which the captured output
+  /// holds once already.
+  std::shared_ptr<const std::string> message;
+  /// The failed check's place; none for an exception of another type or a
+  /// failed outcome the case returned.
+  std::optional<SourceLocation> where;
+};
+
 /// What the call of one case hands back to the run loop.
 struct CompletedCase {
   std::size_t position = 0;  // position id in the selection
@@ -41,6 +55,8 @@ struct CompletedCase {
   CaseVerdict verdict;
   std::optional<std::chrono::nanoseconds> duration;  // only when time limits are set
   std::string output;                                // captured bytes, possibly empty
+  std::chrono::nanoseconds elapsed{0};      // the call's wall time, measured always; 0 when not run
+  std::optional<CaseFailure> failure = {};  // when the verdict is a failure the call raised
 };
 
 }  // namespace runner
