@@ -1,11 +1,13 @@
 // What a case printed, and a failure note, as any bytes: the JUnit document
 // the report writes is well-formed XML on one line whose consumer reads back
-// exactly the decoded text, and every JSON event line is one JSON object
-// whose "stdout" and "message" read back exactly the decoded text.
+// exactly the decoded text, also with the detail for CI readers around a
+// failure message of those bytes, and every JSON event line is one JSON
+// object whose "stdout" and "message" read back exactly the decoded text.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>  // std::abort
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -75,6 +77,37 @@ void check_junit(std::string_view output, std::string_view note) {
   require(cases == 2);
 }
 
+// With the detail for CI readers, a failure's message is one line that its
+// text starts with, whatever bytes the failure held.
+void check_junit_detail(std::string_view message) {
+  StringOutput text;
+  runner::JunitReport report(text, {.junit_detail = true});
+  runner::RunTally tally;
+  runner::CompletedCase failed{0, &kCase, runner::Failed{}, std::nullopt, ""};
+  failed.failure = runner::CaseFailure{std::make_shared<const std::string>(message), std::nullopt};
+  report.on_run_start(1, std::nullopt);
+  report.on_case_result(failed, tally);
+  tally.total = 1;
+  tally.failed = 1;
+  tally.failures = {{&kCase, ""}};
+  report.on_run_finish(tally);
+
+  const std::string& document = text.text();
+  require(document.find('\n') == document.size() - 1);
+  const auto root = fuzz::read_xml(document);
+  require(root && root->name == "testsuites");
+  const fuzz::XmlElement* suite = root->find("testsuite");
+  require(suite != nullptr);
+  const fuzz::XmlElement* testcase = suite->find("testcase");
+  require(testcase != nullptr);
+  const fuzz::XmlElement* failure = testcase->find("failure");
+  require(failure != nullptr);
+  const std::string& first_line = failure->attributes.at("message");
+  require(first_line.find_first_of("\r\n") == std::string::npos);
+  require(failure->text.starts_with(first_line + "\n"));
+  require(failure->text.ends_with(text::xml_lossy(message)));
+}
+
 void check_json(std::string_view output, std::string_view note) {
   StringOutput text;
   runner::JsonReport report(text, runner::ReportConfig{});
@@ -103,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view output = bytes.substr(0, split);
   const std::string_view note = split == std::string_view::npos ? "" : bytes.substr(split + 1);
   check_junit(output, note);
+  check_junit_detail(bytes);
   check_json(output, note);
   return 0;
 }

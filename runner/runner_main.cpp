@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "runner/check.hpp"  // debug_description
+#include "runner/cli/ci_reports.hpp"
 #include "runner/cli/help.hpp"
 #include "runner/cli/options.hpp"
 #include "runner/cli/selection.hpp"
@@ -86,10 +87,11 @@ void list(const RunOptions& options, std::span<const CaseDescriptor> registry) {
   }
 }
 
-// What the command line and the test driver ask of the run.
+// What the command line, the test driver and the CI system ask of the run.
 struct ParsedRun {
   RunOptions options;
   TestProtocol protocol;
+  CiReports ci;
 };
 
 // The run the command line and the driver's settings ask for, or nothing
@@ -114,6 +116,8 @@ std::optional<ParsedRun> parse(const std::vector<std::string>& arguments,
   auto read = read_test_protocol(process_settings());
   if (const auto* setting = std::get_if<SettingError>(&read)) stop_with(setting->message, false);
   TestProtocol& protocol = std::get<TestProtocol>(read);
+  auto ci = read_ci_reports(process_settings());
+  if (const auto* setting = std::get_if<SettingError>(&ci)) stop_with(setting->message, false);
   RunOptions options = with_protocol_selection(std::get<RunOptions>(std::move(parsed)), protocol);
   if (const auto refused = refuse_filter_naming_no_case(options, registry)) {
     stop_with(refused->message, false);
@@ -123,7 +127,7 @@ std::optional<ParsedRun> parse(const std::vector<std::string>& arguments,
     std::fputs("warning: `--logfile` is deprecated", real_stdout());
     std::fflush(real_stdout());
   }
-  return ParsedRun{std::move(options), std::move(protocol)};
+  return ParsedRun{std::move(options), std::move(protocol), std::get<CiReports>(ci)};
 }
 
 // One run of the selected cases: the driver's protocol files around the
@@ -154,7 +158,7 @@ RunStatus run_session(const ParsedRun& run, std::span<const CaseDescriptor> regi
   try {
     status =
         run_console(options, registry, *open_console_output(use_color(options), process_settings()),
-                    run.protocol.xml_output_file);
+                    {.junit_file = run.protocol.xml_output_file, .ci = run.ci});
   } catch (const RunStop& stop) {
     end_normally(true);
     stop_with(stop.what(), true);

@@ -13,6 +13,7 @@ set(runner_test_sources
   bench_test.cpp
   cancellation_test.cpp cancellation_test_posix.cpp cancellation_test_win32.cpp
   uncaptured_output_test.cpp
+  cli/ci_reports_test.cpp
   cli/help_test.cpp
   cli/options_test.cpp
   cli/parallelism_test.cpp
@@ -37,6 +38,7 @@ set(runner_test_sources
   report/terse_report_test.cpp
   report/json_report_test.cpp
   report/junit_report_test.cpp
+  report/failure_facts_test.cpp
   report/verdict_reports_test.cpp
   report/number_text_test.cpp
   report/xml_text_test.cpp

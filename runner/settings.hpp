@@ -65,6 +65,14 @@ inline constexpr SettingSpec kMinStackSetting{
     .name = "RUNNER_MIN_STACK",
     .meaning = "stack size of case threads in bytes (default 2 MiB; at least 64 KiB, a smaller value gives 64 KiB)",
     .when_bad = "not a whole number, or not valid UTF-8: the default"};
+// The reports a CI system reads (cli/ci_reports.cpp); none changes the console's report.
+inline constexpr SettingSpec kJunitDetailSetting{
+    .name = "RUNNER_JUNIT_DETAIL",
+    .meaning = "\"1\": the JUnit document (--format junit, XML_OUTPUT_FILE) gives each failure a one-line message "
+               "and a body that starts with it and holds the whole failure text, each test case its file and line "
+               "(where it failed, else where it was registered) and its real duration, and lists ignored cases as "
+               "skipped with their reason; unset, empty or \"0\": the plain document",
+    .when_bad = "any other value, or not valid UTF-8: the run stops with an error line, status 101, before any case"};
 // A test driver such as Bazel (cli/test_protocol.cpp); none changes the command line.
 inline constexpr SettingSpec kTotalShardsSetting{
     .name = "TEST_TOTAL_SHARDS",

@@ -48,6 +48,8 @@ struct ApprovalRow {
   // Everything else in those rows is chosen to be deterministic: at most one
   // failure, whose block is then the only one.
   bool sort_result_lines = false;
+  // Every case is timed, so even a time of 0 is one that varies.
+  bool every_time_varies = false;
 };
 
 // A seeded run with one worker: its result lines show the start order, which
@@ -106,6 +108,18 @@ const ApprovalRow kRows[] = {
      .arguments = {"-Zunstable-options", "--format", "json", "--shuffle-seed", "7", "--skip",
                    "crash", "--skip", "trivial_"},
      .environment = {{"RUNNER_UNSTABLE", "1"}, {"RUNNER_THREADS", "1"}}},
+    // The detail for CI readers: each failure's first line as its message and
+    // at the head of its text, every case's place, ignored cases listed.
+    {.name = "junit_detail_bad_value",
+     .arguments = {"-Zunstable-options", "--format", "junit"},
+     .environment = {{"RUNNER_UNSTABLE", "1"}, {"RUNNER_JUNIT_DETAIL", "true"}}},
+    {.name = "junit_detail_one_worker",
+     .arguments = {"-Zunstable-options", "--format", "junit", "--skip", "crash", "--skip",
+                   "trivial_", "--skip", "print_"},
+     .environment = {{"RUNNER_UNSTABLE", "1"},
+                     {"RUNNER_THREADS", "1"},
+                     {"RUNNER_JUNIT_DETAIL", "1"}},
+     .every_time_varies = true},
     {.name = "junit_list",
      .arguments = {"-Zunstable-options", "--format", "junit", "--list", "--skip", "trivial_"},
      .environment = {{"RUNNER_UNSTABLE", "1"}}},
@@ -247,6 +261,7 @@ std::string scrub(std::string text) {
       {std::regex(R"( time="(?!0")\d+(\.\d+)?")"), R"( time="#")"},  // "0": not timed
       {std::regex(R"(' \(\d+\) panicked at )"), "' (<thread id>) panicked at "},
       {std::regex(R"((\.cpp|\.hpp):\d+:\d+)"), "$1:<line>:<column>"},
+      {std::regex(R"(\.cpp" line="\d+")"), R"(.cpp" line="<line>")"},
       {std::regex(test_support::regex_escape(APPROVAL_FIXTURE)), "<fixture>"},
       {std::regex(test_support::regex_escape(fs::temp_directory_path().string()) + R"([^\s"'<>]*)"),
        "<temp path>"},
@@ -278,6 +293,8 @@ std::string sort_result_lines(const std::string& text) {
 
 std::string approval_text(const ApprovalRow& row, const FixtureRun& run) {
   std::string out = scrub(run.out);
+  if (row.every_time_varies)
+    out = std::regex_replace(out, std::regex(R"( time="0")"), R"( time="#")");
   if (row.sort_result_lines) out = sort_result_lines(out);
   std::string text = out;
   if (!run.err.empty()) text += "\n[stderr]\n" + scrub(run.err);

@@ -1,12 +1,15 @@
 """Reads a JUnit document the way a build server would and checks what the
 runner promises about it.
 
-usage: junit_consumer.py DOCUMENT [--output NAME FILE]...
+usage: junit_consumer.py DOCUMENT [--detail] [--output NAME FILE]...
 
 The document must be UTF-8 XML on one line ending in one line feed, and its
-counts must agree with its test cases. Each --output pair asks that the
-system-out text of test case NAME, read back by the XML parser, equal the
-bytes of FILE exactly. Prints what it found; exits 1 on the first problem.
+counts must agree with its test cases. With --detail (RUNNER_JUNIT_DETAIL)
+every failure's message must be one line that its text starts with, every
+test case must name a file and a line, and every skipped case must be listed.
+Each --output pair asks that the system-out text of test case NAME, read
+back by the XML parser, equal the bytes of FILE exactly. Prints what it
+found; exits 1 on the first problem.
 """
 
 import sys
@@ -16,6 +19,24 @@ import xml.etree.ElementTree as ElementTree
 def fail(message):
     print("junit consumer: " + message)
     sys.exit(1)
+
+
+def check_detail(suite, cases, failed, listed_skipped):
+    """What the readers that show one line or one body need of each case."""
+    for case in cases:
+        if case.get("file") is None or not case.get("line", "").isdigit():
+            fail("test case %s names no file and line" % case.get("name"))
+    for case in failed:
+        failure = case.find("failure")
+        message = failure.get("message")
+        if message is None or "\n" in message or "\r" in message:
+            fail("failure of %s has no one-line message: %r" % (case.get("name"), message))
+        if not (failure.text or "").startswith(message + "\n"):
+            fail("failure text of %s does not start with its message: %r"
+                 % (case.get("name"), failure.text))
+    if len(listed_skipped) != int(suite.get("skipped")):
+        fail("skipped=%s but %d test cases are listed as skipped"
+             % (suite.get("skipped"), len(listed_skipped)))
 
 
 def main(arguments):
@@ -43,14 +64,18 @@ def main(arguments):
     if int(suite.get("failures")) != len(failed):
         fail("failures=%s but %d test cases carry a failure"
              % (suite.get("failures"), len(failed)))
-    if int(suite.get("tests")) < len(cases) + int(suite.get("skipped")):
-        fail("tests=%s is less than the cases written plus skipped=%s"
+    listed_skipped = [case for case in cases if case.find("skipped") is not None]
+    if int(suite.get("tests")) < len(cases) - len(listed_skipped) + int(suite.get("skipped")):
+        fail("tests=%s is less than the cases run plus skipped=%s"
              % (suite.get("tests"), suite.get("skipped")))
     for case in cases:
         float(case.get("time"))  # every time reads as a number
     by_name = {case.get("name"): case for case in cases}
 
     options = arguments[1:]
+    if options[:1] == ["--detail"]:
+        options = options[1:]
+        check_detail(suite, cases, failed, listed_skipped)
     while options:
         if options[0] != "--output" or len(options) < 3:
             fail("unexpected arguments %r" % options)

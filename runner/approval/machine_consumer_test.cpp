@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,9 @@ struct FixtureRun {
   std::string report;  // file name of the report in the scratch directory
   std::vector<std::string> arguments;
   int status;  // the exit status the run must end with
+  // RUNNER_JUNIT_DETAIL=1; then the report is read from XML_OUTPUT_FILE
+  // unless the arguments print it.
+  bool detail = false;
 };
 
 constexpr const char* kMarkup = MARKUP_FIXTURE_PATH;
@@ -70,10 +74,13 @@ constexpr const char* kApproval = APPROVAL_FIXTURE_PATH;
 /// Runs `run` and answers the path of its report.
 fs::path report_of(const FixtureRun& run, const ScratchDirectory& scratch) {
   const fs::path report = scratch.file(run.report);
-  std::string command =
-      "env RUNNER_UNSTABLE=1 RUNNER_THREADS=1 " + shell_word(run.fixture) + " -Zunstable-options";
+  std::string command = "env RUNNER_UNSTABLE=1 RUNNER_THREADS=1 ";
+  const bool printed = std::ranges::find(run.arguments, "--format") != run.arguments.end();
+  if (run.detail) command += "RUNNER_JUNIT_DETAIL=1 ";
+  if (!printed) command += "XML_OUTPUT_FILE=" + shell_word(report.string()) + " ";
+  command += shell_word(run.fixture) + " -Zunstable-options";
   for (const std::string& argument : run.arguments) command += " " + shell_word(argument);
-  command += " > " + shell_word(report.string());
+  command += printed ? " > " + shell_word(report.string()) : " > /dev/null";
   const test_support::ChildResult ended = test_support::run_shell(command);
   EXPECT_TRUE(ended.exited_with(run.status))
       << command << " ended with wait status " << ended.wait_status << ":\n"
@@ -95,6 +102,10 @@ const FixtureRun kJunitRuns[] = {
     {kMarkup, "markup.xml", {"--format", "junit", "--include-ignored"}, 101},
     {kMarkup, "markup_shown.xml", {"--format", "junit", "--show-output"}, 101},
     {kMarkup, "markup_passed.xml", {"--format", "junit", "--report-time", "prints_markup"}, 0},
+    {kApproval, "detail.xml", {"--format", "junit", "--skip", "crash"}, 101, true},
+    {kApproval, "detail_file.xml", {"--show-output", "--skip", "crash"}, 101, true},
+    {kMarkup, "markup_detail.xml", {"--format", "junit", "--include-ignored"}, 101, true},
+    {kMarkup, "markup_detail_file.xml", {}, 101, true},
 };
 
 // Why the documents cannot be checked against the schema here, or nothing
@@ -118,7 +129,9 @@ TEST(JunitConsumerTest, SchemaAndParserAcceptEveryDocument) {
   ScratchDirectory scratch;
   for (const FixtureRun& run : kJunitRuns) {
     const fs::path report = report_of(run, scratch);
-    const CommandResult parsed = run_command({"python3", kJunitConsumer, report.string()});
+    std::vector<std::string> consumer = {"python3", kJunitConsumer, report.string()};
+    if (run.detail) consumer.push_back("--detail");
+    const CommandResult parsed = run_command(consumer);
     EXPECT_EQ(parsed.status, 0) << run.report << ": " << parsed.output << read_file(report);
     if (missing) continue;
     const CommandResult valid = validate(report);
@@ -127,25 +140,31 @@ TEST(JunitConsumerTest, SchemaAndParserAcceptEveryDocument) {
   if (missing) SKIP_OR_FAIL_UNDER_CI(*missing);
 }
 
-// A document with every element and attribute the report writes: each
-// verdict with its duration, output shown for a passed case, a failure's
-// note, a benchmark, and a case still running when the run was interrupted.
-std::string document_with_every_form() {
+// A document with every element and attribute the report writes, with or
+// without the detail: each verdict with its duration, output shown for a
+// passed case, a failure's note, a benchmark, and a case still running when
+// the run was interrupted.
+std::string document_with_every_form(bool detail) {
   const CaseDescriptor passes = testing::plain_case("passes");
   const CaseDescriptor prints = testing::plain_case("passes_printing");
   const CaseDescriptor fails = testing::plain_case("fails");
   const CaseDescriptor noted = testing::plain_case("fails_with_a_note");
   const CaseDescriptor slow = testing::plain_case("over_its_time");
-  const CaseDescriptor ignored = testing::plain_case("ignored");
+  CaseDescriptor ignored = testing::plain_case("ignored");
+  ignored.ignore_message = "needs a network";
   const CaseDescriptor bench = testing::benchmark_entry("bench");
   const CaseDescriptor hangs = testing::plain_case("hangs");
   testing::StringOutput output;
-  JunitReport report(output, ReportConfig{.show_output = true});
+  JunitReport report(output, ReportConfig{.show_output = true, .junit_detail = detail});
   RunTally tally;
   report.on_run_start(8, std::nullopt);
+  report.on_case_start(hangs);
   const auto result = [&](const CaseDescriptor& descriptor, CaseVerdict verdict) {
     CompletedCase completed = testing::completed(descriptor, std::move(verdict));
     completed.duration = std::chrono::microseconds(1500);
+    completed.elapsed = std::chrono::microseconds(1500);
+    completed.failure = CaseFailure{std::make_shared<const std::string>("it broke\nbadly"),
+                                    SourceLocation{"src/cases.cpp", 7, 3}};
     report.on_case_result(completed, tally);
   };
   result(passes, Passed{});
@@ -174,23 +193,31 @@ TEST(JunitConsumerTest, SchemaTakesEveryFormTheReportWritesAndNothingElse) {
   if (const std::optional<std::string> missing = missing_validator())
     SKIP_OR_FAIL_UNDER_CI(*missing);
   ScratchDirectory scratch;
-  const std::string document = document_with_every_form();
+  const std::string document = document_with_every_form(false);
   const CommandResult valid = validate(scratch.write("every_form.xml", document));
   EXPECT_EQ(valid.status, 0) << valid.output << document;
+  const std::string detailed = document_with_every_form(true);
+  const CommandResult detailed_valid = validate(scratch.write("every_detailed_form.xml", detailed));
+  EXPECT_EQ(detailed_valid.status, 0) << detailed_valid.output << detailed;
 
   struct Stray {
     std::string_view what;
     std::string_view written;  // the first occurrence of this in the document
     std::string_view instead;  // is replaced by this
+    bool detailed = false;     // in the document with the detail
   };
   const Stray strays[] = {
       {"a failure type the report never writes", R"(type="assert")", R"(type="crash")"},
       {"a time with an exponent", R"(time="0.0015")", R"(time="1.5e-3")"},
       {"a test case without a name", R"( name="passes")", ""},
       {"an element the report never writes", "<system-out/>", "<properties/><system-out/>"},
+      {"a line that is not a number", R"(line="7")", R"(line="seven")", true},
+      {"a skip with a body", R"(<skipped message="needs a network"/>)", "<skipped>why</skipped>",
+       true},
+      {"a failure holding an element", "</failure>", "<stackTrace/></failure>", true},
   };
   for (const Stray& stray : strays) {
-    std::string changed = document;
+    std::string changed = stray.detailed ? detailed : document;
     const std::size_t at = changed.find(stray.written);
     ASSERT_NE(at, std::string::npos) << stray.what << ": no " << stray.written << " in\n"
                                      << document;

@@ -58,13 +58,15 @@ ReportConfig report_config(const RunOptions& options, std::span<const CaseDescri
 }
 
 RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor> registry,
-                      ReportOutput& output, const std::optional<std::string>& junit_file) {
+                      ReportOutput& output, const RunReports& reports) {
   CaseRunSettings settings;
   settings.worker_count = worker_count(options);
   settings.stack_size = case_stack_size(process_settings());
   settings.capture = !options.no_capture;
-  const ReportConfig config =
-      report_config(options, registry, use_color(options), settings.worker_count);
+  settings.keep_failure_messages = reports.ci.junit_detail;
+  ReportConfig config = report_config(options, registry, use_color(options), settings.worker_count);
+  config.junit_detail = reports.ci.junit_detail;
+  const std::optional<std::string>& junit_file = reports.junit_file;
   const auto console = make_formatter(config, output);
   ReportFormatter* formatter = console.get();
   // Opened before any case runs, so a path that cannot be written stops the

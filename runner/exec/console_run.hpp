@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runner/case.hpp"
+#include "runner/cli/ci_reports.hpp"
 #include "runner/cli/options.hpp"
 #include "runner/report/report.hpp"
 
@@ -33,17 +34,23 @@ bool use_color(const RunOptions& options);
 ReportConfig report_config(const RunOptions& options, std::span<const CaseDescriptor> registry,
                            bool use_color, std::size_t parallel_cases);
 
+/// What a run writes beyond its console report, for the programs around it.
+struct RunReports {
+  std::optional<std::string> junit_file = {};  // a test driver's XML_OUTPUT_FILE
+  CiReports ci = {};                           // what a CI system asks of the reports
+};
+
 /// The console run of `registry` with `options`, its report written to
 /// `output`: worker count, colour, formatter, result log, capture, cases.
-/// With `junit_file`, the JUnit document of the run is also written there,
-/// whatever the console's format, and put in place whole when the run
+/// With `reports.junit_file`, the JUnit document of the run is also written
+/// there, whatever the console's format, and put in place whole when the run
 /// finishes or is interrupted (runner/report/file_output.hpp); after an
-/// error, no document is left there. Throws `RunStop`
+/// error, no document is left there. `reports.ci` adds to the JUnit
+/// document, wherever it goes. Throws `RunStop`
 /// (runner/exec/run_loop.hpp) for the stops with a message of their own,
 /// `FileError` (runner/os/file_error.hpp) for the file, and
 /// `std::system_error` for I/O errors of the report or the log.
 RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor> registry,
-                      ReportOutput& output,
-                      const std::optional<std::string>& junit_file = std::nullopt);
+                      ReportOutput& output, const RunReports& reports = {});
 
 }  // namespace runner

@@ -3,6 +3,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "runner/report/junit_failure.hpp"
 #include "runner/report/number_text.hpp"
 #include "runner/report/report_sections.hpp"
 #include "runner/report/xml_text.hpp"
@@ -33,35 +34,64 @@ JunitNames doc_example_names(std::string_view name) {
   return {std::string(trimmed(name.substr(0, dash))), std::string(trimmed(name.substr(dash + 3)))};
 }
 
-// Seconds the case took; 0 when it was not timed.
-std::string case_time(const CompletedCase& completed) {
+// What the document shows beyond the results: passed cases' output, and
+// the detail for the readers of a CI system.
+struct Form {
+  bool show_output;
+  bool detail;
+};
+
+// `<testcase classname="CLASS" name="NAME" time="TIME"`, left open; with
+// the detail also the place the case failed at, or was registered at.
+std::string start_tag(const CaseDescriptor& descriptor, std::string_view classname_prefix,
+                      const std::string& time, const std::optional<FailurePlace>& place) {
+  const JunitNames names = junit_names(descriptor);
+  std::string tag = R"(<testcase classname=")" + std::string(classname_prefix) +
+                    xml_attribute(names.classname) + R"(" name=")" + xml_attribute(names.name) +
+                    R"(" time=")" + time + '"';
+  if (place) {
+    tag += R"( file=")" + xml_attribute(place->file) + R"(" line=")" + std::to_string(place->line) +
+           '"';
+  }
+  return tag;
+}
+
+// Seconds the case took: with the detail always its real duration, else 0
+// when it was not timed.
+std::string case_time(const CompletedCase& completed, const Form& form) {
+  if (form.detail) return plain_seconds(completed.elapsed);
   return plain_seconds(completed.duration.value_or(std::chrono::nanoseconds{0}));
 }
 
-// `<testcase classname="CLASS" name="NAME" time="TIME"`, left open.
-std::string start_tag(const CompletedCase& completed, std::string_view classname_prefix,
-                      const std::string& time) {
-  const JunitNames names = junit_names(*completed.descriptor);
-  return R"(<testcase classname=")" + std::string(classname_prefix) +
-         xml_attribute(names.classname) + R"(" name=")" + xml_attribute(names.name) +
-         R"(" time=")" + time + '"';
+std::optional<FailurePlace> shown_place(const CompletedCase& completed, const Form& form) {
+  if (!form.detail) return std::nullopt;
+  if (const std::optional<FailureFacts> facts = failure_facts(completed)) return facts->place;
+  return registered_place(*completed.descriptor);
 }
 
-std::string start_tag(const CompletedCase& completed) {
-  return start_tag(completed, "", case_time(completed));
+std::string start_tag(const CompletedCase& completed, const Form& form) {
+  return start_tag(*completed.descriptor, "", case_time(completed, form),
+                   shown_place(completed, form));
 }
 
-using Sink = std::function<void(std::string_view)>;
-
-void write_system_out(std::string_view output, const Sink& write) {
+void write_system_out(std::string_view output, const XmlSink& write) {
   write("<system-out>");
   write_xml_cdata(output, write);
   write("</system-out>");
 }
 
-void write_failed_case(const CompletedCase& completed, std::string_view output,
-                       std::string_view failure, const Sink& write) {
-  write(start_tag(completed) + ">" + std::string(failure));
+// The failure of `completed` as the document shows it: with the detail its
+// message and body, else `plain`.
+JunitFailureElement failure_element(const CompletedCase& completed, const Form& form,
+                                    JunitFailureElement plain) {
+  if (!form.detail) return plain;
+  return detailed_failure(*failure_facts(completed));
+}
+
+void write_failed_case(const CompletedCase& completed, std::string_view output, const Form& form,
+                       JunitFailureElement failure, const XmlSink& write) {
+  write(start_tag(completed, form) + ">");
+  write_junit_failure(failure_element(completed, form, std::move(failure)), write);
   if (!output.empty()) write_system_out(output, write);
   write("</testcase>");
 }
@@ -69,36 +99,44 @@ void write_failed_case(const CompletedCase& completed, std::string_view output,
 // Writes one result's element; `output` stands for the case's output.
 struct TestcaseElement {
   void operator()(const Passed&) const {
-    if (output.empty() || !show_output) return write(start_tag(completed) + "/>");
-    write(start_tag(completed) + ">");
+    if (output.empty() || !form.show_output) return write(start_tag(completed, form) + "/>");
+    write(start_tag(completed, form) + ">");
     write_system_out(output, write);
     write("</testcase>");
   }
   void operator()(const Failed&) const {
-    write_failed_case(completed, output, R"(<failure type="assert"/>)", write);
+    write_failed_case(completed, output, form, {.type = "assert"}, write);
   }
   void operator()(const FailedWithNote& verdict) const {
-    write_failed_case(
-        completed, output,
-        R"(<failure message=")" + xml_attribute(verdict.note) + R"(" type="assert"/>)", write);
+    write_failed_case(completed, output, form, {.type = "assert", .message = verdict.note}, write);
   }
   void operator()(const FailedTimeLimit&) const {
-    write(start_tag(completed) + R"(><failure type="timeout"/></testcase>)");
+    write_failed_case(completed, {}, form, {.type = "timeout"}, write);
   }
   void operator()(const Measured& verdict) const {
-    write(start_tag(completed, "benchmark::", plain_decimal(verdict.samples.sum_ns)) + " />");
+    const std::string time =
+        form.detail ? plain_seconds(completed.elapsed) : plain_decimal(verdict.samples.sum_ns);
+    write(start_tag(*completed.descriptor, "benchmark::", time, shown_place(completed, form)) +
+          " />");
   }
-  void operator()(const Ignored&) const {}
+  // Listed only with the detail, with its reason.
+  void operator()(const Ignored&) const {
+    if (!form.detail) return;
+    const char* reason = completed.descriptor->ignore_message;
+    write(start_tag(completed, form) + "><skipped" +
+          (reason != nullptr ? R"( message=")" + xml_attribute(reason) + '"' : std::string()) +
+          "/></testcase>");
+  }
 
   const CompletedCase& completed;
   std::string_view output;
-  bool show_output;
-  const Sink& write;
+  const Form& form;
+  const XmlSink& write;
 };
 
-void write_testcase(const CompletedCase& completed, std::string_view output, bool show_output,
-                    const Sink& write) {
-  std::visit(TestcaseElement{completed, output, show_output, write}, completed.verdict);
+void write_testcase(const CompletedCase& completed, std::string_view output, const Form& form,
+                    const XmlSink& write) {
+  std::visit(TestcaseElement{completed, output, form, write}, completed.verdict);
 }
 
 // The output of each case the tally names, by descriptor.
@@ -128,32 +166,48 @@ JunitNames junit_names(const CaseDescriptor& descriptor) {
   return {"unknown", std::string(name)};
 }
 
-std::string junit_testcase(const CompletedCase& completed, bool show_output) {
+std::string junit_testcase(const CompletedCase& completed, bool show_output, bool detail) {
   std::string element;
-  write_testcase(completed, completed.output, show_output,
+  write_testcase(completed, completed.output, Form{show_output, detail},
                  [&](std::string_view text) { element += text; });
   return element;
 }
 
 JunitReport::JunitReport(ReportOutput& output, const ReportConfig& config)
-    : ReportFormatter(output), show_output_(config.show_output) {}
+    : ReportFormatter(output), show_output_(config.show_output), detail_(config.junit_detail) {}
 
 void JunitReport::on_run_start(std::size_t, std::optional<std::uint64_t>) {
   output().write(R"(<?xml version="1.0" encoding="UTF-8"?>)");
 }
 
-void JunitReport::on_case_result(const CompletedCase& completed, const RunTally&) {
-  // Without its output, which the tally keeps until the run finishes.
-  results_.push_back({completed.position, completed.descriptor, completed.verdict,
-                      completed.duration, std::string()});
+void JunitReport::on_case_start(const CaseDescriptor& descriptor) {
+  if (detail_) started_[&descriptor] = std::chrono::steady_clock::now();
 }
 
-std::string junit_interrupted_testcase(const CaseDescriptor& descriptor) {
-  const JunitNames names = junit_names(descriptor);
-  return R"(<testcase classname=")" + xml_attribute(names.classname) + R"(" name=")" +
-         xml_attribute(names.name) +
-         R"(" time="0"><failure message="still running when the run was interrupted" )"
-         R"(type="interrupted"/></testcase>)";
+void JunitReport::on_case_result(const CompletedCase& completed, const RunTally&) {
+  // Without its output, which the tally keeps until the run finishes.
+  CompletedCase kept{completed.position, completed.descriptor, completed.verdict,
+                     completed.duration, std::string()};
+  kept.elapsed = completed.elapsed;
+  kept.failure = completed.failure;
+  results_.push_back(std::move(kept));
+  started_.erase(completed.descriptor);
+}
+
+std::string junit_interrupted_testcase(const CaseDescriptor& descriptor,
+                                       std::optional<std::chrono::nanoseconds> running_for) {
+  const FailureFacts facts = interrupted_facts(descriptor);
+  std::string element;
+  const XmlSink write = [&](std::string_view text) { element += text; };
+  if (!running_for) {
+    write(start_tag(descriptor, "", "0", std::nullopt) + ">");
+    write_junit_failure({.type = facts.type, .message = facts.text}, write);
+  } else {
+    write(start_tag(descriptor, "", plain_seconds(*running_for), facts.place) + ">");
+    write_junit_failure(detailed_failure(facts), write);
+  }
+  write("</testcase>");
+  return element;
 }
 
 bool JunitReport::on_run_finish(const RunTally& tally) {
@@ -164,15 +218,21 @@ bool JunitReport::on_run_finish(const RunTally& tally) {
 void JunitReport::on_run_interrupted(const RunTally& tally,
                                      std::span<const CaseDescriptor* const> still_running) {
   std::string elements;
+  const auto now = std::chrono::steady_clock::now();
   for (const CaseDescriptor* descriptor : still_running) {
-    elements += junit_interrupted_testcase(*descriptor);
+    std::optional<std::chrono::nanoseconds> running_for;
+    if (detail_) {
+      const auto started = started_.find(descriptor);
+      running_for = started == started_.end() ? std::chrono::nanoseconds{0} : now - started->second;
+    }
+    elements += junit_interrupted_testcase(*descriptor, running_for);
   }
   write_document(tally, still_running.size(), elements);
 }
 
 void JunitReport::write_document(const RunTally& tally, std::size_t extra_failures,
                                  const std::string& extra_elements) {
-  const Sink write = [this](std::string_view text) { output().write(text); };
+  const XmlSink write = [this](std::string_view text) { output().write(text); };
   write(R"(<testsuites><testsuite name="test" package="test" id="0" errors="0" failures=")" +
         std::to_string(tally.failed + extra_failures) + R"(" tests=")" +
         std::to_string(tally.total) + R"(" skipped=")" + std::to_string(tally.ignored) + R"(" >)");
@@ -180,7 +240,7 @@ void JunitReport::write_document(const RunTally& tally, std::size_t extra_failur
   for (const CompletedCase& completed : results_) {
     const auto found = outputs.find(completed.descriptor);
     write_testcase(completed, found == outputs.end() ? std::string_view() : found->second,
-                   show_output_, write);
+                   Form{show_output_, detail_}, write);
   }
   write(extra_elements);
   write("<system-out/><system-err/></testsuite></testsuites>\n");

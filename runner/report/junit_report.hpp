@@ -1,8 +1,13 @@
 #pragma once
 /// The JUnit XML report (`--format junit`): one document on one line, written
-/// when the run finishes.
+/// when the run finishes. With the detail (RUNNER_JUNIT_DETAIL) a failure
+/// carries its message and text (junit_failure.hpp), every test case its
+/// place and real duration, and ignored cases are listed as skipped.
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "runner/report/report.hpp"
@@ -19,6 +24,7 @@ class JunitReport final : public ReportFormatter {
   JunitReport(ReportOutput& output, const ReportConfig& config);
 
   void on_run_start(std::size_t count, std::optional<std::uint64_t> shuffle_seed) override;
+  void on_case_start(const CaseDescriptor& descriptor) override;
   void on_case_result(const CompletedCase& completed, const RunTally& tally) override;
   bool on_run_finish(const RunTally& tally) override;
   /// Writes the document of what finished, each case still running as a
@@ -34,7 +40,10 @@ class JunitReport final : public ReportFormatter {
                       const std::string& extra_elements);
 
   bool show_output_;
+  bool detail_;
   std::vector<CompletedCase> results_;  // in order of arrival, without output, until run finish
+  // With the detail: when each case still running started.
+  std::unordered_map<const CaseDescriptor*, std::chrono::steady_clock::time_point> started_;
 };
 
 /// The class word of unit cases that stand at the top level of the suite, and
@@ -48,11 +57,15 @@ struct JunitNames {
 };
 JunitNames junit_names(const CaseDescriptor& descriptor);
 
-/// The `testcase` element of one result; empty for an ignored case.
-std::string junit_testcase(const CompletedCase& completed, bool show_output);
+/// The `testcase` element of one result; without the detail, empty for an
+/// ignored case.
+std::string junit_testcase(const CompletedCase& completed, bool show_output, bool detail = false);
 
 /// The `testcase` element of a case still running when the run was
-/// interrupted: failed, of type "interrupted".
-std::string junit_interrupted_testcase(const CaseDescriptor& descriptor);
+/// interrupted: failed, of type "interrupted"; with the detail (when
+/// `running_for` says how long it ran) in the detailed form.
+std::string junit_interrupted_testcase(
+    const CaseDescriptor& descriptor,
+    std::optional<std::chrono::nanoseconds> running_for = std::nullopt);
 
 }  // namespace runner

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
+#include <thread>
 
 #include "runner/report/report_test_output.hpp"
 
@@ -151,6 +153,108 @@ TEST(JunitReportTest, ListsInThePrettyForm) {
     for (std::size_t i = 0; i < c.tests; ++i) expected += "golden_list_empty: test\n";
     EXPECT_EQ(output.take(), expected + std::string(c.ending));
   }
+}
+
+// ---- the detail for CI readers (RUNNER_JUNIT_DETAIL) ----------------------
+
+using namespace std::chrono_literals;
+
+CaseDescriptor registered(std::string_view name) {
+  CaseDescriptor d = descriptor(name);
+  d.source_path = "src/cases.cpp";
+  d.start_line = 2;
+  d.start_col = 13;
+  return d;
+}
+
+CompletedCase failed_at(const CaseDescriptor& descriptor, std::string message,
+                        std::optional<SourceLocation> where) {
+  CompletedCase completed{0, &descriptor, Failed{}, std::nullopt, ""};
+  completed.elapsed = 1500us;
+  completed.failure = CaseFailure{std::make_shared<const std::string>(std::move(message)), where};
+  return completed;
+}
+
+// GitLab shows the body, Azure DevOps and Jenkins the message: both start
+// with the failure's first line, and the body goes on with the place and
+// the whole text.
+TEST(JunitDetailTest, AFailureShowsItsFirstLineAsMessageAndStartsItsBodyWithIt) {
+  const CaseDescriptor failing = registered("failing");
+  const CompletedCase completed = failed_at(failing, "assertion failed: sum\n  left: 2\n right: 3",
+                                            SourceLocation{"src/cases.cpp", 7, 3});
+  EXPECT_EQ(junit_testcase(completed, false, true),
+            R"(<testcase classname="integration" name="failing" time="0.0015" )"
+            R"(file="src/cases.cpp" line="7">)"
+            R"(<failure message="assertion failed: sum" type="assert">)"
+            R"(<![CDATA[assertion failed: sum]]>&#xA;<![CDATA[at src/cases.cpp:7:3]]>&#xA;&#xA;)"
+            R"(<![CDATA[assertion failed: sum]]>&#xA;<![CDATA[  left: 2]]>&#xA;)"
+            R"(<![CDATA[ right: 3]]></failure></testcase>)");
+}
+
+TEST(JunitDetailTest, EveryResultShowsItsPlaceAndRealDurationAndIgnoredOnesAreListed) {
+  const CaseDescriptor plain = registered("plain");
+  CaseDescriptor ignored_with_reason = registered("ignored");
+  ignored_with_reason.ignore_message = "needs a network";
+  const CaseDescriptor bench = testing::benchmark_entry("bench");
+  const auto with = [](const CaseDescriptor& descriptor, CaseVerdict verdict) {
+    CompletedCase completed{0, &descriptor, std::move(verdict), std::nullopt, ""};
+    completed.elapsed = 2s;
+    return completed;
+  };
+  struct Row {
+    const char* label;
+    CompletedCase completed;
+    std::vector<std::string> shows;
+  };
+  const Row rows[] = {
+      {"a failure without a place, as an exception of another type",
+       failed_at(plain, "\n\x01 thrown <&>\n", std::nullopt),
+       {R"(time="0.0015" file="src/cases.cpp" line="2">)",
+        "<failure message=\"\xEF\xBF\xBD thrown &lt;&amp;&gt;\" type=\"assert\">"}},
+      {"a note the verdict carries",
+       with(plain, FailedWithNote{"did not fail\nas expected"}),
+       {R"(time="2" file="src/cases.cpp" line="2">)",
+        R"(<failure message="did not fail" type="assert"><![CDATA[did not fail]]>)"}},
+      {"over the time limit",
+       with(plain, FailedTimeLimit{}),
+       {R"(<failure message="time limit exceeded" type="timeout">)"}},
+      {"passed", with(plain, Passed{}), {R"(time="2" file="src/cases.cpp" line="2"/>)"}},
+      {"ignored with a reason",
+       with(ignored_with_reason, Ignored{}),
+       {R"(line="2"><skipped message="needs a network"/></testcase>)"}},
+      {"ignored", with(plain, Ignored{}), {R"(line="2"><skipped/></testcase>)"}},
+      {"a benchmark, in seconds",
+       with(bench, Measured{{.median_ns = 2, .sum_ns = 10}}),
+       {R"(classname="benchmark::integration" name="bench" time="2" file="" line="0" />)"}},
+  };
+  for (const Row& row : rows) {
+    const std::string element = junit_testcase(row.completed, false, true);
+    for (const std::string& shown : row.shows) {
+      EXPECT_NE(element.find(shown), std::string::npos) << row.label << ": " << element;
+    }
+  }
+}
+
+TEST(JunitDetailTest, ACaseStillRunningShowsHowLongItRanAndWhereItIs) {
+  StringOutput output;
+  JunitReport report(output, {.junit_detail = true});
+  const CaseDescriptor hung = registered("hung");
+  report.on_run_start(1, std::nullopt);
+  report.on_case_start(hung);
+  std::this_thread::sleep_for(10ms);
+  RunTally tally;
+  tally.total = 1;
+  const CaseDescriptor* still_running[] = {&hung};
+  report.on_run_interrupted(tally, still_running);
+  const std::string text = output.take();
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(
+      text, found,
+      std::regex(R"re(<testcase classname="integration" name="hung" time="([0-9.]+)" )re"
+                 R"re(file="src/cases.cpp" line="2"><failure message="still running when )re"
+                 R"re(the run was interrupted" type="interrupted">)re")))
+      << text;
+  EXPECT_GE(std::stod(found[1].str()), 0.01) << text;
 }
 
 }  // namespace

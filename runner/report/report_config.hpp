@@ -18,6 +18,7 @@ struct ReportConfig {
   std::size_t name_width = 0;                  // padding of benchmark names
   bool show_output = false;                    // also show passed cases' output
   std::optional<TimeLimits> time_limits = {};  // durations are shown when present
+  bool junit_detail = false;                   // the JUnit report's detail for CI readers
 
   bool operator==(const ReportConfig&) const = default;
 };
