@@ -92,7 +92,16 @@ struct ParsedRun {
   RunOptions options;
   TestProtocol protocol;
   CiReports ci;
+  std::string program;  // the program path as given
 };
+
+// The file name of the program's path without a Windows program's ".exe",
+// as a report names the program.
+std::string program_name(std::string_view path) {
+  std::string_view name = path.substr(path.find_last_of("/\\") + 1);
+  if (name.ends_with(".exe")) name.remove_suffix(4);
+  return std::string(name);
+}
 
 // The run the command line and the driver's settings ask for, or nothing
 // when the help was asked for (and printed). Stops the process with the
@@ -127,7 +136,8 @@ std::optional<ParsedRun> parse(const std::vector<std::string>& arguments,
     std::fputs("warning: `--logfile` is deprecated", real_stdout());
     std::fflush(real_stdout());
   }
-  return ParsedRun{std::move(options), std::move(protocol), std::get<CiReports>(ci)};
+  return ParsedRun{std::move(options), std::move(protocol), std::get<CiReports>(ci),
+                   arguments.empty() ? std::string() : arguments.front()};
 }
 
 // One run of the selected cases: the driver's protocol files around the
@@ -158,7 +168,9 @@ RunStatus run_session(const ParsedRun& run, std::span<const CaseDescriptor> regi
   try {
     status =
         run_console(options, registry, *open_console_output(use_color(options), process_settings()),
-                    {.junit_file = run.protocol.xml_output_file, .ci = run.ci});
+                    {.junit_file = run.protocol.xml_output_file,
+                     .ci = run.ci,
+                     .program = program_name(run.program)});
   } catch (const RunStop& stop) {
     end_normally(true);
     stop_with(stop.what(), true);

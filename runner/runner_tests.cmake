@@ -39,6 +39,8 @@ set(runner_test_sources
   report/json_report_test.cpp
   report/junit_report_test.cpp
   report/failure_facts_test.cpp
+  report/github_annotations_test.cpp
+  report/step_summary_test.cpp
   report/verdict_reports_test.cpp
   report/number_text_test.cpp
   report/xml_text_test.cpp
@@ -46,6 +48,7 @@ set(runner_test_sources
   report/terminfo_test.cpp
   report/terminfo_expand_test.cpp
   os/environment_posix_test.cpp os/environment_win32_test.cpp
+  os/locked_append_test.cpp
   os/error_kind_posix_test.cpp os/error_kind_win32_test.cpp
   approval/approval_test.cpp
   approval/abort_ending_test_posix.cpp approval/abort_ending_test_win32.cpp

@@ -73,6 +73,24 @@ inline constexpr SettingSpec kJunitDetailSetting{
                "(where it failed, else where it was registered) and its real duration, and lists ignored cases as "
                "skipped with their reason; unset, empty or \"0\": the plain document",
     .when_bad = "any other value, or not valid UTF-8: the run stops with an error line, status 101, before any case"};
+inline constexpr SettingSpec kAnnotateSetting{
+    .name = "RUNNER_ANNOTATE",
+    .meaning = "\"github\": each failed case becomes a GitHub Actions error annotation on standard error (the first "
+               "10, then one warning counting the rest), and a job summary is appended to GITHUB_STEP_SUMMARY; "
+               "standard output stays as it is; unset or empty: none",
+    .when_bad = "any other value, or not valid UTF-8: the run stops with an error line, status 101, before any case"};
+inline constexpr SettingSpec kGithubWorkspaceSetting{
+    .name = "GITHUB_WORKSPACE",
+    .meaning = "with RUNNER_ANNOTATE=github: the repository's root; an annotation's absolute file path under it is "
+               "made relative to it",
+    .when_bad = "unset, empty or not valid UTF-8: paths are shown as the failure names them"};
+inline constexpr SettingSpec kStepSummarySetting{
+    .name = "GITHUB_STEP_SUMMARY",
+    .meaning = "with RUNNER_ANNOTATE=github: the file a Markdown summary of the run is appended to (counts, failed "
+               "cases with their first lines, the five slowest), one table across the processes of a step",
+    .when_bad = "unset or empty: no summary; not valid UTF-8: the run stops with status 101; a file that cannot be "
+                "appended to: an error line naming the variable and the path (before any case when it cannot be "
+                "made), status 101"};
 // A test driver such as Bazel (cli/test_protocol.cpp); none changes the command line.
 inline constexpr SettingSpec kTotalShardsSetting{
     .name = "TEST_TOTAL_SHARDS",

@@ -223,13 +223,15 @@ bool is_driver_setting(std::string_view name) {
 }
 
 // The inherited environment without the settings that would change a report
-// (the runner's own, and what decides colour), plus the row's settings.
+// (the runner's own, GitHub's, and what decides colour), plus the row's
+// settings.
 std::vector<std::string> child_environment(const ApprovalRow& row) {
   std::vector<std::string> entries;
   for (std::string& entry : test_support::inherited_environment()) {
     const std::string_view name = std::string_view(entry).substr(0, entry.find('='));
-    const bool varies = name.starts_with("RUNNER_") || name.starts_with("TERM") ||
-                        name == "MSYSCON" || name == "APPROVE" || is_driver_setting(name);
+    const bool varies = name.starts_with("RUNNER_") || name.starts_with("GITHUB_") ||
+                        name.starts_with("TERM") || name == "MSYSCON" || name == "APPROVE" ||
+                        is_driver_setting(name);
     if (!varies) entries.push_back(std::move(entry));
   }
   for (const auto& [name, value] : row.environment) entries.push_back(name + "=" + value);
@@ -470,12 +472,14 @@ TEST(DriverProtocol, AStatusFileIsTouchedOnlyWhenTheRunIsSharded) {
 TEST(DriverProtocol, AFileThatCannotBeMadeStopsTheRunNamingItsVariableAndPath) {
   struct Row {
     std::string variable;
-    bool sharded;  // the status file is made only for a sharded run
+    bool sharded;            // the status file is made only for a sharded run
+    bool annotated = false;  // the summary is written only with GitHub's annotations
   };
   const Row rows[] = {
       {"XML_OUTPUT_FILE", false},
       {"TEST_SHARD_STATUS_FILE", true},
       {"TEST_PREMATURE_EXIT_FILE", false},
+      {"GITHUB_STEP_SUMMARY", false, true},
   };
   for (const Row& row : rows) {
     TempDir scratch;
@@ -487,6 +491,7 @@ TEST(DriverProtocol, AFileThatCannotBeMadeStopsTheRunNamingItsVariableAndPath) {
       run_row.environment.insert(run_row.environment.end(),
                                  {{"TEST_TOTAL_SHARDS", "1"}, {"TEST_SHARD_INDEX", "0"}});
     }
+    if (row.annotated) run_row.environment.emplace_back("RUNNER_ANNOTATE", "github");
     const FixtureRun run = run_fixture(run_row, scratch.path());
     EXPECT_EQ(run.ending, "exit status 101") << row.variable;
     EXPECT_EQ(run.out, "") << "no case ran; " << row.variable;
@@ -530,6 +535,46 @@ TEST(DriverProtocol, AFilterThatSelectsNoCaseStopsTheRunWhileAnEmptyShardPasses)
     EXPECT_EQ(run.err, row.err);
     EXPECT_TRUE(run.out.starts_with(row.out_start)) << run.out;
   }
+}
+
+// ---- GitHub Actions ----------------------------------------------------------
+
+// Annotations on standard error, and one summary table after what the step's
+// file held, across a whole run and two runs of one case each, as CTest runs
+// them; standard output stays what it is without them.
+TEST(GithubApproval, AnnotationsOnStandardErrorAndOneSummaryTableAcrossProcesses) {
+  TempDir scratch;
+  const fs::path summary = scratch.file("summary.md");
+  std::ofstream(summary, std::ios::binary) << "An earlier step's summary.\n";
+  const auto on_github = [&](ApprovalRow row) {
+    row.environment.insert(row.environment.end(), {{"RUNNER_ANNOTATE", "github"},
+                                                   {"GITHUB_STEP_SUMMARY", summary.string()}});
+    return row;
+  };
+  const ApprovalRow whole{
+      .name = "whole",
+      // Two passed cases far apart in time, so the slowest come in one order.
+      .arguments = {"fail_check", "expect_failure_but_passes", "expect_failure_not_matching",
+                    "slow_sleeps_200ms", "pass_quietly", "ignored_with_message"},
+      .environment = {{"RUNNER_THREADS", "1"}}};
+  const FixtureRun plain = run_fixture(whole, scratch.path());
+  const FixtureRun annotated = run_fixture(on_github(whole), scratch.path());
+  EXPECT_EQ(scrub(annotated.out), scrub(plain.out)) << "standard output does not change";
+  EXPECT_EQ(annotated.ending, plain.ending);
+  std::string received = "[whole run: standard error]\n" + scrub(annotated.err);
+  for (const std::string name : {"fail_check", "pass_quietly"}) {
+    const FixtureRun one =
+        run_fixture(on_github({.name = name, .arguments = {"--exact", name}}), scratch.path());
+    received += "[" + name + " alone: standard error]\n" + scrub(one.err);
+  }
+  received += "[summary]\n" + read_file(summary);
+  // Places as the annotations and the summary's cells write them, and times.
+  received =
+      test_support::scrub(std::move(received),
+                          {{std::regex(R"(,line=\d+,)"), ",line=<line>,"},
+                           {std::regex(R"(\.cpp&#58;\d+&#58;\d+)"), ".cpp&#58;<line>&#58;<column>"},
+                           {std::regex(R"(\| \d+\.\d{3} s \|)"), "| #.### s |"}});
+  test_support::expect_approved(APPROVED_DIR, "github_annotations_and_summary", received);
 }
 
 }  // namespace

@@ -25,6 +25,25 @@ TEST(ReadCiReports, TakesOnlyTheValuesEachSettingNames) {
       {{{"RUNNER_JUNIT_DETAIL", "yes"}}, "error: RUNNER_JUNIT_DETAIL is `yes`, should be 1 or 0."},
       {{{"RUNNER_JUNIT_DETAIL", " 1"}}, "error: RUNNER_JUNIT_DETAIL is ` 1`, should be 1 or 0."},
       {{{"RUNNER_JUNIT_DETAIL", "\xff"}}, "error: RUNNER_JUNIT_DETAIL is not valid UTF-8"},
+      {{{"RUNNER_ANNOTATE", "github"}}, CiReports{.github_annotations = true}},
+      {{{"RUNNER_ANNOTATE", ""}}, CiReports{}},
+      {{{"RUNNER_ANNOTATE", "GitHub"}}, "error: RUNNER_ANNOTATE is `GitHub`, should be github."},
+      {{{"RUNNER_ANNOTATE", "1"}}, "error: RUNNER_ANNOTATE is `1`, should be github."},
+      {{{"RUNNER_ANNOTATE", "\xff"}}, "error: RUNNER_ANNOTATE is not valid UTF-8"},
+      // GitHub's own settings count only with its annotations.
+      {{{"RUNNER_ANNOTATE", "github"},
+        {"GITHUB_WORKSPACE", "/home/runner/work/repo"},
+        {"GITHUB_STEP_SUMMARY", "/home/runner/summary.md"}},
+       CiReports{.github_annotations = true,
+                 .github_workspace = "/home/runner/work/repo",
+                 .step_summary_file = "/home/runner/summary.md"}},
+      {{{"GITHUB_WORKSPACE", "/w"}, {"GITHUB_STEP_SUMMARY", "/s.md"}}, CiReports{}},
+      {{{"RUNNER_ANNOTATE", "github"}, {"GITHUB_WORKSPACE", ""}, {"GITHUB_STEP_SUMMARY", ""}},
+       CiReports{.github_annotations = true}},
+      {{{"RUNNER_ANNOTATE", "github"}, {"GITHUB_WORKSPACE", "\xff"}},
+       CiReports{.github_annotations = true}},
+      {{{"RUNNER_ANNOTATE", "github"}, {"GITHUB_STEP_SUMMARY", "\xff.md"}},
+       "error: GITHUB_STEP_SUMMARY is not valid UTF-8"},
   };
   for (const Row& row : rows) {
     const auto read = read_ci_reports(fixed_settings(row.environment));

@@ -7,11 +7,16 @@
 #include "runner/cli/parallelism.hpp"
 #include "runner/exec/capture.hpp"
 #include "runner/exec/run_loop.hpp"
+#include "runner/os/file_error.hpp"
+#include "runner/os/output_files.hpp"
+#include "runner/os/standard_streams.hpp"
 #include "runner/report/console.hpp"
 #include "runner/report/file_output.hpp"
+#include "runner/report/github_annotations.hpp"
 #include "runner/report/junit_report.hpp"
 #include "runner/report/report_tee.hpp"
 #include "runner/report/result_log.hpp"
+#include "runner/report/step_summary.hpp"
 #include "runner/report/terminal.hpp"
 
 namespace runner {
@@ -32,6 +37,48 @@ std::size_t name_width(std::span<const CaseDescriptor> registry) {
   }
   return width;
 }
+
+// The reports written beside the console's for the programs around the run.
+// Each is set up before any case runs, so that a file that cannot be written
+// stops the run before it starts.
+class SideReports {
+ public:
+  SideReports(const RunReports& reports, const ReportConfig& config) {
+    if (reports.junit_file) {
+      junit_output_.emplace(*reports.junit_file, kXmlOutputFileSetting.name);
+      ReportConfig junit_config = config;
+      junit_config.format = ReportFormat::junit;
+      junit_config.use_color = false;
+      junit_.emplace(*junit_output_, junit_config);
+    }
+    if (reports.ci.github_annotations) {
+      standard_error_.emplace(real_stderr());
+      annotations_.emplace(*standard_error_, reports.ci.github_workspace);
+    }
+    if (reports.ci.github_annotations && reports.ci.step_summary_file) {
+      const std::string& path = *reports.ci.step_summary_file;
+      if (const std::error_code error = touch_file(path)) {
+        throw FileError(error, "create", kStepSummarySetting.name, path);
+      }
+      summary_.emplace(path, reports.program);
+    }
+  }
+
+  std::vector<ReportFormatter*> formatters() {
+    std::vector<ReportFormatter*> made;
+    if (junit_) made.push_back(&*junit_);
+    if (annotations_) made.push_back(&*annotations_);
+    if (summary_) made.push_back(&*summary_);
+    return made;
+  }
+
+ private:
+  std::optional<FileOutput> junit_output_;
+  std::optional<JunitReport> junit_;
+  std::optional<ConsoleOutput> standard_error_;
+  std::optional<GithubAnnotations> annotations_;
+  std::optional<StepSummary> summary_;
+};
 
 }  // namespace
 
@@ -63,25 +110,13 @@ RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor>
   settings.worker_count = worker_count(options);
   settings.stack_size = case_stack_size(process_settings());
   settings.capture = !options.no_capture;
-  settings.keep_failure_messages = reports.ci.junit_detail;
+  settings.keep_failure_messages = reports.ci.keep_failure_messages();
   ReportConfig config = report_config(options, registry, use_color(options), settings.worker_count);
   config.junit_detail = reports.ci.junit_detail;
-  const std::optional<std::string>& junit_file = reports.junit_file;
   const auto console = make_formatter(config, output);
-  ReportFormatter* formatter = console.get();
-  // Opened before any case runs, so a path that cannot be written stops the
-  // run before it starts.
-  std::optional<FileOutput> junit_output;
-  std::optional<JunitReport> junit;
-  std::optional<ReportTee> both;
-  if (junit_file) {
-    junit_output.emplace(*junit_file, kXmlOutputFileSetting.name);
-    ReportConfig junit_config = config;
-    junit_config.format = ReportFormat::junit;
-    junit_config.use_color = false;
-    junit.emplace(*junit_output, junit_config);
-    formatter = &both.emplace(*console, *junit);
-  }
+  SideReports side(reports, config);
+  ReportTee formatters(*console, side.formatters());
+  ReportFormatter* formatter = &formatters;
   std::optional<ResultLog> log;
   if (options.logfile) log.emplace(*options.logfile);
   std::optional<CaptureInstallation> capture;

@@ -38,6 +38,7 @@ ReportConfig report_config(const RunOptions& options, std::span<const CaseDescri
 struct RunReports {
   std::optional<std::string> junit_file = {};  // a test driver's XML_OUTPUT_FILE
   CiReports ci = {};                           // what a CI system asks of the reports
+  std::string program = {};                    // the program's name, in the job summary
 };
 
 /// The console run of `registry` with `options`, its report written to
@@ -46,9 +47,10 @@ struct RunReports {
 /// there, whatever the console's format, and put in place whole when the run
 /// finishes or is interrupted (runner/report/file_output.hpp); after an
 /// error, no document is left there. `reports.ci` adds to the JUnit
-/// document, wherever it goes. Throws `RunStop`
+/// document, wherever it goes, and asks for GitHub's annotations on
+/// standard error and its job summary. Throws `RunStop`
 /// (runner/exec/run_loop.hpp) for the stops with a message of their own,
-/// `FileError` (runner/os/file_error.hpp) for the file, and
+/// `FileError` (runner/os/file_error.hpp) for the files, and
 /// `std::system_error` for I/O errors of the report or the log.
 RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor> registry,
                       ReportOutput& output, const RunReports& reports = {});

@@ -2,39 +2,43 @@
 
 namespace runner {
 
-ReportTee::ReportTee(ReportFormatter& primary, ReportFormatter& secondary)
-    : ReportFormatter(discarded_output()), primary_(primary), secondary_(secondary) {}
+ReportTee::ReportTee(ReportFormatter& primary, std::vector<ReportFormatter*> secondaries)
+    : ReportFormatter(discarded_output()),
+      primary_(primary),
+      secondaries_(std::move(secondaries)) {}
 
 void ReportTee::on_run_start(std::size_t count, std::optional<std::uint64_t> shuffle_seed) {
   primary_.on_run_start(count, shuffle_seed);
-  secondary_.on_run_start(count, shuffle_seed);
+  for (ReportFormatter* secondary : secondaries_) secondary->on_run_start(count, shuffle_seed);
 }
 
 void ReportTee::on_case_start(const CaseDescriptor& descriptor) {
   primary_.on_case_start(descriptor);
-  secondary_.on_case_start(descriptor);
+  for (ReportFormatter* secondary : secondaries_) secondary->on_case_start(descriptor);
 }
 
 void ReportTee::on_case_timeout(const CaseDescriptor& descriptor) {
   primary_.on_case_timeout(descriptor);
-  secondary_.on_case_timeout(descriptor);
+  for (ReportFormatter* secondary : secondaries_) secondary->on_case_timeout(descriptor);
 }
 
 void ReportTee::on_case_result(const CompletedCase& completed, const RunTally& tally) {
   primary_.on_case_result(completed, tally);
-  secondary_.on_case_result(completed, tally);
+  for (ReportFormatter* secondary : secondaries_) secondary->on_case_result(completed, tally);
 }
 
 bool ReportTee::on_run_finish(const RunTally& tally) {
   const bool succeeded = primary_.on_run_finish(tally);
-  secondary_.on_run_finish(tally);
+  for (ReportFormatter* secondary : secondaries_) secondary->on_run_finish(tally);
   return succeeded;
 }
 
 void ReportTee::on_run_interrupted(const RunTally& tally,
                                    std::span<const CaseDescriptor* const> still_running) {
   primary_.on_run_interrupted(tally, still_running);
-  secondary_.on_run_interrupted(tally, still_running);
+  for (ReportFormatter* secondary : secondaries_) {
+    secondary->on_run_interrupted(tally, still_running);
+  }
 }
 
 void ReportTee::on_listing_start() {

@@ -1,15 +1,18 @@
 #pragma once
-/// Two reports of one run: every event goes to both.
+/// Several reports of one run: every event goes to each.
+
+#include <vector>
 
 #include "runner/report/report.hpp"
 
 namespace runner {
 
-/// Forwards the run's events to `primary`, then to `secondary`; whether the
-/// run succeeded is the primary's answer. Listings go to the primary alone.
+/// Forwards the run's events to `primary`, then to each of `secondaries` in
+/// order; whether the run succeeded is the primary's answer. Listings go to
+/// the primary alone.
 class ReportTee final : public ReportFormatter {
  public:
-  ReportTee(ReportFormatter& primary, ReportFormatter& secondary);
+  ReportTee(ReportFormatter& primary, std::vector<ReportFormatter*> secondaries);
 
   void on_run_start(std::size_t count, std::optional<std::uint64_t> shuffle_seed) override;
   void on_case_start(const CaseDescriptor& descriptor) override;
@@ -25,7 +28,7 @@ class ReportTee final : public ReportFormatter {
 
  private:
   ReportFormatter& primary_;
-  ReportFormatter& secondary_;
+  std::vector<ReportFormatter*> secondaries_;
 };
 
 }  // namespace runner
