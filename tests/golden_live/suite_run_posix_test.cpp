@@ -1,8 +1,6 @@
 // The golden_live executable run end to end against fake tools: what a
 // failing case prints, the exit status, and that no sandbox outlives a run.
 
-#include "tests/golden_live/testing/suite_run.hpp"
-
 #include <gtest/gtest.h>
 #include <signal.h>    // kill
 #include <sys/stat.h>  // mkfifo, lstat, chmod
@@ -18,6 +16,7 @@
 #include "tests/golden_live/golden_store.hpp"
 #include "tests/golden_live/suite_location.hpp"
 #include "tests/golden_live/testing/process_checks.hpp"
+#include "tests/golden_live/testing/suite_run.hpp"
 #include "tests/golden_live/testing_support.hpp"
 #include "tests/golden_live/tool_run.hpp"
 
