@@ -22,41 +22,37 @@ std::string root_setting_name() {
   return std::string(kGoldenRootSetting.name);
 }
 
-// Looks in each place that applies, in order; the built-in path last.
-Location first_existing(std::string_view what, const std::optional<fs::path>& root,
-                        std::string_view below_root, const fs::path& built_in) {
+// An explicit root is the only place looked in: a wrong one is an error,
+// not a reason to test against other golden files or another tool.
+Location only_under_root(std::string_view what, const fs::path& root, std::string_view below_root) {
+  const fs::path under_root = root / text::path_from_text(below_root);
+  if (path_exists(under_root)) return {under_root, std::nullopt};
+  return {under_root, "Failed to find " + std::string(what) + "; looked in " +
+                          text::path_text(under_root) + " (" + root_setting_name() + ")"};
+}
+
+// Looks in the runfiles when the suite runs under Bazel, then at the
+// built-in path.
+Location runfile_or_built_in(std::string_view what, std::string_view below_root,
+                             const fs::path& built_in) {
   const RunfilesEnvironment runfiles = runfiles_environment();
-  if (!root && !runfiles.any()) return {built_in, std::nullopt};
-  std::string places;
-  if (root) {
-    const fs::path under_root = *root / text::path_from_text(below_root);
-    if (path_exists(under_root)) return {under_root, std::nullopt};
-    places = text::path_text(under_root) + " (" + root_setting_name() + "), ";
-  }
-  if (runfiles.any()) {
-    if (auto found = find_runfile(below_root, runfiles)) return {*found, std::nullopt};
-    places += runfile_places(below_root, runfiles) + ", ";
-  }
+  if (!runfiles.any()) return {built_in, std::nullopt};
+  if (auto found = find_runfile(below_root, runfiles)) return {*found, std::nullopt};
   if (path_exists(built_in)) return {built_in, std::nullopt};
-  return {built_in, "Failed to find " + std::string(what) + "; looked in " + places +
-                        text::path_text(built_in) + " (built in)"};
+  return {built_in, "Failed to find " + std::string(what) + "; looked in " +
+                        runfile_places(below_root, runfiles) + ", " + text::path_text(built_in) +
+                        " (built in)"};
 }
 
 }  // namespace
 
 Location locate_golden_dir() {
-  const fs::path built_in =
-      text::path_from_text(build_config::kProjectRoot) / text::path_from_text(kGoldenDirUnderRoot);
-  const std::optional<fs::path> root = configured_golden_root();
-  if (root) {
-    // An explicit root is the only place looked in: a wrong one is an error,
-    // not a reason to test against other golden files.
-    const fs::path under_root = *root / text::path_from_text(kGoldenDirUnderRoot);
-    if (path_exists(under_root)) return {under_root, std::nullopt};
-    return {under_root, "Failed to find the golden directory; looked in " +
-                            text::path_text(under_root) + " (" + root_setting_name() + ")"};
+  if (const std::optional<fs::path> root = configured_golden_root()) {
+    return only_under_root("the golden directory", *root, kGoldenDirUnderRoot);
   }
-  return first_existing("the golden directory", std::nullopt, kGoldenDirUnderRoot, built_in);
+  return runfile_or_built_in(
+      "the golden directory", kGoldenDirUnderRoot,
+      text::path_from_text(build_config::kProjectRoot) / text::path_from_text(kGoldenDirUnderRoot));
 }
 
 Location locate_tool() {
@@ -72,7 +68,10 @@ Location locate_tool() {
     }
     return {given, std::nullopt};
   }
-  return first_existing("the stand-in tool", configured_golden_root(), stand_in(), built_in_tool());
+  if (const std::optional<fs::path> root = configured_golden_root()) {
+    return only_under_root("the stand-in tool", *root, stand_in());
+  }
+  return runfile_or_built_in("the stand-in tool", stand_in(), built_in_tool());
 }
 
 fs::path built_in_tool() {

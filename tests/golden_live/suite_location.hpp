@@ -1,9 +1,9 @@
 #pragma once
 /// Where the suite finds its golden files, and the stand-in tool when
 /// LARK_BINARY names none, so that the suite binary can run away from the
-/// tree it was built in: a root named by GOLDEN_LIVE_ROOT first, then
-/// Bazel's runfiles, then the paths fixed when the suite was built. The
-/// settings are listed in tests/golden_live/suite_settings.hpp.
+/// tree it was built in: only under a root named by GOLDEN_LIVE_ROOT when it
+/// is set; else in Bazel's runfiles, then at the paths fixed when the suite
+/// was built. The settings are listed in tests/golden_live/suite_settings.hpp.
 
 #include <filesystem>
 #include <optional>
@@ -30,8 +30,8 @@ Location locate_golden_dir();
 
 /// The tool: LARK_BINARY when it is set and valid UTF-8 (under Bazel a
 /// relative path is found in the runfiles, as `$(rootpath)` gives it);
-/// otherwise the stand-in `lark/lark` under GOLDEN_LIVE_ROOT or in the
-/// runfiles, else the built-in default.
+/// otherwise the stand-in `lark/lark` under GOLDEN_LIVE_ROOT when it is set
+/// (and nowhere else), else in the runfiles, else the built-in default.
 Location locate_tool();
 
 /// The built-in default tool: the path fixed when the suite was built, or

@@ -60,21 +60,40 @@ TEST_F(SuiteLocation, WithoutSettingsTheBuiltInPathsAreUsedUnchecked) {
   EXPECT_FALSE(tool.not_found);
 }
 
-TEST_F(SuiteLocation, TheRootSettingIsTheOnlyPlaceLookedInForGoldenFiles) {
+TEST_F(SuiteLocation, TheRootSettingIsTheOnlyPlaceLookedInForGoldenFilesAndTheStandIn) {
   make_file(temp_.path() / "copy/tests/golden/live/list_empty.exitcode");
+  make_file(temp_.path() / "copy" / stand_in());
   {
     const ScopedEnvironment root({{"GOLDEN_LIVE_ROOT", text::path_text(temp_.path() / "copy")}});
     const Location golden = locate_golden_dir();
     EXPECT_EQ(golden.path, temp_.path() / "copy/tests/golden/live");
     EXPECT_FALSE(golden.not_found);
+    const Location tool = locate_tool();
+    EXPECT_EQ(tool.path, temp_.path() / "copy" / stand_in());
+    EXPECT_FALSE(tool.not_found);
   }
-  // A wrong root fails even though the built-in directory exists.
-  const ScopedEnvironment root({{"GOLDEN_LIVE_ROOT", text::path_text(temp_.path() / "elsewhere")}});
-  const Location golden = locate_golden_dir();
-  EXPECT_EQ(golden.not_found,
-            "Failed to find the golden directory; looked in " +
-                text::path_text(temp_.path() / "elsewhere" / "tests/golden/live") +
-                " (GOLDEN_LIVE_ROOT)");
+  // A wrong root fails even though the built-in directory and stand-in
+  // exist, and under Bazel, whose runfiles hold both.
+  ASSERT_TRUE(fs::exists(built_in_golden_dir()));
+  ASSERT_TRUE(fs::exists(built_in_tool())) << "the build makes the stand-in before its tests";
+  const fs::path tree = temp_.path() / "runfiles";
+  make_file(tree / "golden_live/tests/golden/live/list_empty.exitcode");
+  make_file(tree / "golden_live" / stand_in());
+  const fs::path elsewhere = temp_.path() / "elsewhere";
+  for (const bool under_bazel : {false, true}) {
+    Environment environment{{"GOLDEN_LIVE_ROOT", text::path_text(elsewhere)}};
+    if (under_bazel) {
+      environment.insert(
+          {{"TEST_SRCDIR", text::path_text(tree)}, {"TEST_WORKSPACE", "golden_live"}});
+    }
+    const ScopedEnvironment root(environment);
+    EXPECT_EQ(locate_golden_dir().not_found, "Failed to find the golden directory; looked in " +
+                                                 text::path_text(elsewhere / "tests/golden/live") +
+                                                 " (GOLDEN_LIVE_ROOT)");
+    EXPECT_EQ(locate_tool().not_found, "Failed to find the stand-in tool; looked in " +
+                                           text::path_text(elsewhere / stand_in()) +
+                                           " (GOLDEN_LIVE_ROOT)");
+  }
 }
 
 TEST_F(SuiteLocation, UnderBazelTheRunfilesTreeComesBeforeTheBuiltInPaths) {

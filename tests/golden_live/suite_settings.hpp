@@ -18,8 +18,9 @@ inline constexpr runner::SettingSpec kLarkBinarySetting{
     .name = "LARK_BINARY",
     .meaning = "the path of the tool under test, used as given (even empty); under Bazel a relative path with a "
                "directory part (what `$(rootpath ...)` gives) is found in the runfiles",
-    .when_bad = "unset or not valid UTF-8: the stand-in lark/lark under GOLDEN_LIVE_ROOT or in Bazel's runfiles, else "
-                "the path fixed when the suite was built; found nowhere: every case fails naming where it looked"};
+    .when_bad = "unset or not valid UTF-8: the stand-in lark/lark under GOLDEN_LIVE_ROOT when that is set (only there), "
+                "else in Bazel's runfiles, else the path fixed when the suite was built; found nowhere: every case "
+                "fails naming where it looked"};
 inline constexpr runner::SettingSpec kTempDirSetting{
     .name = "TMPDIR",
     .meaning = "without TEST_TMPDIR: the directory sandbox homes are made in; a relative path is taken from the "
@@ -40,9 +41,10 @@ inline constexpr runner::SettingSpec kGoldenRootSetting{
     .name = "GOLDEN_LIVE_ROOT",
     .meaning = "the directory holding tests/golden/live (and, when LARK_BINARY is unset, the stand-in as lark/lark), "
                "in place of the project root fixed when the suite was built, so that a copied suite binary finds "
-               "them; the only place the golden files are looked for when set",
+               "them; when set, the only place the golden files and the stand-in are looked for",
     .when_bad = "unset or empty: Bazel's runfiles, else the project root fixed when the suite was built; no "
-                "tests/golden/live under it: the golden cases fail naming where they looked"};
+                "tests/golden/live (or stand-in) under it: the golden cases (or every case) fail naming where they "
+                "looked"};
 // Bazel's runfiles, where a test finds the files it declared as data.
 inline constexpr runner::SettingSpec kRunfilesDirSetting{
     .name = "TEST_SRCDIR",
