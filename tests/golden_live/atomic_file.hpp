@@ -1,6 +1,6 @@
 #pragma once
-/// Replacing a file so that a reader, or a crash, never meets it half
-/// written.
+/// Replacing or making a file so that a reader, or a crash, never meets it
+/// half written.
 
 #include <filesystem>
 #include <functional>
@@ -22,6 +22,13 @@ namespace golden_live {
 /// file there does.)
 [[nodiscard]] std::error_code replace_file_atomically(const std::filesystem::path& path,
                                                       std::string_view bytes);
+
+/// Writes `bytes` as `replace_file_atomically` does, but makes `path` only
+/// when nothing has that name: a file already there is left as it is, and
+/// the error is then one that `is_name_taken` (sandbox_system.hpp) accepts.
+/// A reader never meets the new file half written.
+[[nodiscard]] std::error_code create_file_atomically(const std::filesystem::path& path,
+                                                     std::string_view bytes);
 
 /// A fresh name for the temporary file of `path`: beside it, `<name>.tmp`
 /// and six random letters or digits.

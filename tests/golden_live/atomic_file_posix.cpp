@@ -1,9 +1,10 @@
 #include <fcntl.h>     // open
 #include <sys/stat.h>  // lstat
-#include <unistd.h>    // write, fsync, close, unlink
+#include <unistd.h>    // write, fsync, close, link, unlink
 
 #include <cerrno>
 #include <cstdio>  // rename
+#include <optional>
 #include <string>
 
 #include "child_process/unique_handle.hpp"
@@ -55,19 +56,38 @@ child_process::UniqueHandle create_temporary(const std::filesystem::path& path,
   return child_process::UniqueHandle();
 }
 
-}  // namespace
-
-std::error_code replace_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+// Writes `bytes` to a fresh temporary file beside `path`, flushed to the
+// disk and closed; `temp` names it and removes it unless kept.
+[[nodiscard]] std::error_code write_temporary(const std::filesystem::path& path,
+                                              std::string_view bytes,
+                                              std::optional<TempFile>& temp) {
   std::string temp_path;
   child_process::UniqueHandle file = create_temporary(path, temp_path);
   if (!file.valid()) return last_os_error();
-  TempFile temp(temp_path);
+  temp.emplace(temp_path);
   if (std::error_code error = write_all(file.get(), bytes)) return error;
   if (::fsync(file.get()) != 0) return last_os_error();
   // A failed close may be the first report of a failed write.
   if (!file.close()) return last_os_error();
-  if (::rename(temp.path().c_str(), path.c_str()) != 0) return last_os_error();
-  temp.keep();
+  return {};
+}
+
+}  // namespace
+
+std::error_code replace_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+  std::optional<TempFile> temp;
+  if (std::error_code error = write_temporary(path, bytes, temp)) return error;
+  if (::rename(temp->path().c_str(), path.c_str()) != 0) return last_os_error();
+  temp->keep();
+  return {};
+}
+
+std::error_code create_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+  std::optional<TempFile> temp;
+  if (std::error_code error = write_temporary(path, bytes, temp)) return error;
+  // A second name for the whole file, refused where the name is taken; the
+  // temporary name then goes.
+  if (::link(temp->path().c_str(), path.c_str()) != 0) return last_os_error();
   return {};
 }
 

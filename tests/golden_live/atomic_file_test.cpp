@@ -1,6 +1,6 @@
-// Replacing a golden file: all or nothing, nothing left beside it, an
-// ordinary file whatever it replaces, and the leftovers of a killed
-// replacement found again. (POSIX modes and links:
+// Replacing a golden file, or making a pending one: all or nothing, nothing
+// left beside it, an ordinary file whatever it replaces, a file that is
+// there kept, and the leftovers of a killed replacement found again. (POSIX modes and links:
 // atomic_file_posix_test.cpp.)
 
 #include "tests/golden_live/atomic_file.hpp"
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/golden_live/fixture_files.hpp"
+#include "tests/golden_live/sandbox_system.hpp"  // is_name_taken
 #include "tests/golden_live/testing_support.hpp"
 
 namespace golden_live {
@@ -39,6 +40,17 @@ TEST(ReplaceFileAtomically, WritesTheNewContentAndLeavesNothingBesideIt) {
   ASSERT_FALSE(write_bytes(path, "0\nand a much longer old content\n"));
   ASSERT_FALSE(replace_file_atomically(path, "0 online live agents\n"));
   EXPECT_EQ(content_of(path), "0 online live agents\n");
+  EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"list_empty.stdout"});
+}
+
+TEST(CreateFileAtomically, MakesAMissingFileAndLeavesOneThatIsThere) {
+  const ScopedTempDir dir;
+  const auto path = dir.path() / "list_empty.stdout";
+  ASSERT_FALSE(create_file_atomically(path, "first\n"));
+  EXPECT_EQ(content_of(path), "first\n");
+  const std::error_code taken = create_file_atomically(path, "second\n");
+  EXPECT_TRUE(is_name_taken(taken)) << taken.message();
+  EXPECT_EQ(content_of(path), "first\n");
   EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"list_empty.stdout"});
 }
 

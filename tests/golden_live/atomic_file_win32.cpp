@@ -59,22 +59,33 @@ class TempFile {
   return {};
 }
 
-}  // namespace
-
-std::error_code replace_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+// Writes `bytes` to a fresh temporary file beside `path`, flushed to the
+// disk, and moves it to `path` with `move_flags` besides write-through.
+[[nodiscard]] std::error_code write_and_move(const std::filesystem::path& path,
+                                             std::string_view bytes, DWORD move_flags) {
   TempFile temp;
   if (!temp.create(path)) return last_os_error();
   if (std::error_code error = write_all(temp.handle(), bytes)) return error;
   if (!::FlushFileBuffers(temp.handle())) return last_os_error();
   // A failed close may be the first report of a failed write.
   if (!temp.close()) return last_os_error();
-  // Replaces a link at `path` by the file; the link's target is left alone.
-  if (!::MoveFileExW(temp.path().c_str(), path.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  // With replacing, a link at `path` is replaced by the file; the link's
+  // target is left alone. Without, a taken name is refused.
+  if (!::MoveFileExW(temp.path().c_str(), path.c_str(), move_flags | MOVEFILE_WRITE_THROUGH)) {
     return last_os_error();
   }
   temp.keep();
   return {};
+}
+
+}  // namespace
+
+std::error_code replace_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+  return write_and_move(path, bytes, MOVEFILE_REPLACE_EXISTING);
+}
+
+std::error_code create_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+  return write_and_move(path, bytes, 0);
 }
 
 bool remove_regular_file(const std::filesystem::path& path) {

@@ -23,7 +23,8 @@ std::filesystem::path system_temp_dir();
 /// the name).
 [[nodiscard]] std::error_code create_new_directory(const std::filesystem::path& path);
 
-/// Whether `error` from `create_new_directory` says the name is taken.
+/// Whether `error` from `create_new_directory` (or `create_file_atomically`,
+/// atomic_file.hpp) says the name is taken.
 bool is_name_taken(const std::error_code& error);
 
 /// The error a name that stays taken is reported with.
