@@ -33,6 +33,12 @@ std::vector<void (*)()>& end_hooks() {
   return hooks;
 }
 
+// Set once the run ended, before the end hooks run.
+std::optional<FinishedRun>& finished() {
+  static std::optional<FinishedRun> run;
+  return run;
+}
+
 // Runs each hook once, whichever way out is taken first.
 void run_end_hooks() {
   const std::vector<void (*)()> hooks = std::exchange(end_hooks(), {});
@@ -181,6 +187,7 @@ RunStatus run_session(const ParsedRun& run, std::span<const CaseDescriptor> regi
     end_normally(true);
     stop_with_io_error(error, true);
   }
+  finished() = FinishedRun{status.every_case_ran, status.failed_cases};
   if (status.interrupted) {
     // What the report wrote so far reaches its reader; then the process
     // ends the way the interruption asked.
@@ -220,6 +227,10 @@ void runner_main(const std::vector<std::string>& arguments,
 
 void at_runner_end(void (*hook)()) {
   end_hooks().push_back(hook);
+}
+
+const FinishedRun* finished_run() {
+  return finished() ? &*finished() : nullptr;
 }
 
 }  // namespace runner

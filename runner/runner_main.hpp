@@ -27,4 +27,20 @@ void runner_main(const std::vector<std::string>& arguments,
 /// such as processes the cases left behind. Register before `runner_main`.
 void at_runner_end(void (*hook)());
 
+/// How the run of `runner_main` ended, for a hook registered with
+/// `at_runner_end`.
+struct FinishedRun {
+  /// Every registered case was selected, started and reported with a
+  /// verdict of its own: no filter, skip, shard or test driver's filter left
+  /// one out, none was ignored, and neither fail fast nor an interruption cut
+  /// the run short.
+  bool every_case_ran = false;
+  /// The names of the cases that failed, in the order they were reported.
+  std::vector<std::string> failed_cases;
+};
+
+/// The run that ended; null when `runner_main` ran none (a listing, the
+/// help, a usage error, a stop before any case) or it has not ended yet.
+const FinishedRun* finished_run();
+
 }  // namespace runner

@@ -125,8 +125,8 @@ RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor>
     const CaseRunResult result =
         run_cases(options, registry, *formatter, log ? &*log : nullptr, settings);
     if (result.threads_left_running && capture) capture->keep_installed();
-    return {result.succeeded, result.threads_left_running, result.interrupted,
-            result.still_running};
+    return {result.succeeded,     result.threads_left_running, result.interrupted,
+            result.still_running, result.every_case_ran,       result.failed_cases};
   } catch (...) {
     // Case threads may still be printing; the process is about to end.
     if (capture) capture->keep_installed();

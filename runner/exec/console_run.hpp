@@ -22,6 +22,8 @@ struct RunStatus {
   bool threads_left_running = false;       // fail fast left case threads running
   bool interrupted = false;                // a signal or a cancellation ended the run early
   std::vector<std::string> still_running;  // when interrupted: the cases it cut short
+  bool every_case_ran = false;             // as runner_main.hpp's `FinishedRun` says
+  std::vector<std::string> failed_cases;
 };
 
 /// Whether the console report colours: as `--color` asks, or, left to

@@ -113,6 +113,9 @@ class RunLoop {
     tally_.duration = Clock::now() - start;
     check_counts();
     CaseRunResult result;
+    result.every_case_ran = !stopped && tally_.filtered_out == 0 && tally_.ignored == 0 &&
+                            tally_.passed + tally_.failed + tally_.measured == tally_.total;
+    result.failed_cases = failed_case_names();
     for (auto& [position, thread] : running_) {
       if (!thread) continue;
       thread->detach();
@@ -334,6 +337,14 @@ class RunLoop {
     const bool stop = options_.fail_fast && is_failure(completed.verdict);
     add_to_tally(tally_, std::move(completed), options_.show_output);
     return stop;
+  }
+
+  std::vector<std::string> failed_case_names() const {
+    std::vector<std::string> names;
+    for (const std::vector<ReportedCase>* list : {&tally_.failures, &tally_.time_limit_failures}) {
+      for (const ReportedCase& reported : *list) names.emplace_back(reported.descriptor->name);
+    }
+    return names;
   }
 
   void check_counts() const {

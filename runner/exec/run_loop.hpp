@@ -49,6 +49,10 @@ struct CaseRunResult {
   bool interrupted = false;           // the run was interrupted; no run finish was reported
   // When interrupted: the names of the cases started and not reported.
   std::vector<std::string> still_running;
+  // Every registered case was selected, run and reported (runner_main.hpp,
+  // `FinishedRun`).
+  bool every_case_ran = false;
+  std::vector<std::string> failed_cases;  // in the order they were reported
 };
 
 /// Selects, orders and runs the cases of `registry` as `options` ask, drives

@@ -219,6 +219,51 @@ TEST_F(CaseRunnerTest, OneWorkerStartsAndReportsEachCaseInTurn) {
   EXPECT_EQ(tally.failures[1].output, "");  // a returned failure prints nothing
 }
 
+// What a hook at the runner's end learns of the run: whether every
+// registered case ran, and which failed.
+TEST_F(CaseRunnerTest, SaysWhetherEveryRegisteredCaseRanAndWhichFailed) {
+  CaseDescriptor ignored = make("c_ignored", &passing);
+  ignored.ignore = true;
+  const std::vector<CaseDescriptor> both = {make("a_pass", &passing),
+                                            make("b_fail", kFailingCheck)};
+  struct Row {
+    const char* label;
+    std::vector<CaseDescriptor> registry;
+    RunOptions options;
+    bool every_case_ran;
+    std::vector<std::string> failed;
+  };
+  const auto with = [](auto change) {
+    RunOptions changed;
+    change(changed);
+    return changed;
+  };
+  const Row rows[] = {
+      {"a whole run", both, {}, true, {"b_fail"}},
+      {"a filter", both, with([](RunOptions& o) { o.filters = {"a_"}; }), false, {}},
+      {"a skip", both, with([](RunOptions& o) { o.skip = {"a_"}; }), false, {"b_fail"}},
+      {"a shard",
+       both,
+       with([](RunOptions& o) {
+         o.shard = ShardPart{0, 2};
+       }),
+       false,
+       {}},
+      {"an ignored case", {both[0], ignored}, {}, false, {}},
+      {"stopped by fail fast",
+       {make("a_fail", kFailingCheck), make("b_pass", &passing)},
+       with([](RunOptions& o) { o.fail_fast = true; }),
+       false,
+       {"a_fail"}},
+  };
+  for (const Row& row : rows) {
+    options = row.options;
+    const CaseRunResult result = run(row.registry);
+    EXPECT_EQ(result.every_case_ran, row.every_case_ran) << row.label;
+    EXPECT_EQ(result.failed_cases, row.failed) << row.label;
+  }
+}
+
 TEST_F(CaseRunnerTest, AFailedCheckLeavesItsReportInTheCaseOutputWithTheNoteOnlyOnce) {
   const std::vector<CaseDescriptor> registry = {make("first", kFailingCheck),
                                                 make("second", kFailingCheck)};
