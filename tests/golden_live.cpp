@@ -24,6 +24,7 @@
 #include "tests/golden_live/sandbox_home.hpp"
 #include "tests/golden_live/stream_checks.hpp"
 #include "tests/golden_live/tool_time_limit.hpp"
+#include "tests/golden_live/unread_golden_files.hpp"
 #include "text/utf8.hpp"
 
 using golden_live::check_contains;
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     return 101;
   }
   golden_live::prepare_golden_update();
+  golden_live::name_unread_golden_files_at_end();
   // A daemon the tool double-forks into a session of its own escapes its
   // process group; adopted, it is ended when the runner is done.
   if (child_process::become_subreaper()) runner::at_runner_end(&child_process::end_every_child);

@@ -3,6 +3,7 @@
 #include "tests/golden_live/fixture_files.hpp"
 #include "tests/golden_live/stream_checks.hpp"
 #include "tests/golden_live/suite_location.hpp"
+#include "tests/golden_live/unread_golden_files.hpp"
 #include "text/path_text.hpp"
 #include "text/utf8.hpp"
 
@@ -29,6 +30,11 @@ std::filesystem::path golden_dir(runner::SourceLocation where) {
   Location located = locate_golden_dir();
   if (located.not_found) runner::fail(*located.not_found, where);
   return std::move(located.path);
+}
+
+std::filesystem::path golden_file(std::string_view name, runner::SourceLocation where) {
+  note_golden_read(name);
+  return golden_dir(where) / text::path_from_text(name);
 }
 
 std::string debug_description(const ParseIntError& error) {
@@ -66,16 +72,25 @@ std::int32_t read_exit_code_file(const std::filesystem::path& path, runner::Sour
   return std::get<std::int32_t>(parsed);
 }
 
+std::optional<std::int32_t> stored_exit_code(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::string content = read_bytes(path, error);
+  if (error || !text::is_valid_utf8(content)) return std::nullopt;
+  const auto stored = parse_int32(trim_white_space(content));
+  if (const auto* value = std::get_if<std::int32_t>(&stored)) return *value;
+  return std::nullopt;
+}
+
 std::string read_stdout_file(const std::filesystem::path& path, runner::SourceLocation where) {
   return read_or_fail(path, where);
 }
 
 std::int32_t golden_exit_code(std::string_view key, runner::SourceLocation where) {
-  return read_exit_code_file(golden_dir(where) / (std::string(key) + ".exitcode"), where);
+  return read_exit_code_file(golden_file(std::string(key) + ".exitcode", where), where);
 }
 
 std::string golden_stdout(std::string_view key, runner::SourceLocation where) {
-  return read_stdout_file(golden_dir(where) / (std::string(key) + ".stdout"), where);
+  return read_stdout_file(golden_file(std::string(key) + ".stdout", where), where);
 }
 
 }  // namespace golden_live

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -20,6 +21,11 @@ namespace golden_live {
 /// runfiles); a relocated suite that finds it nowhere fails the case with a
 /// message naming where it looked.
 std::filesystem::path golden_dir(runner::SourceLocation where = runner::SourceLocation::current());
+
+/// The golden file `name` ("list_empty.stdout") in `golden_dir`, noted as
+/// read by the run (unread_golden_files.hpp).
+std::filesystem::path golden_file(std::string_view name,
+                                  runner::SourceLocation where = runner::SourceLocation::current());
 
 /// Why a text is not a signed 32-bit decimal integer.
 struct ParseIntError {
@@ -41,6 +47,10 @@ std::variant<std::int32_t, ParseIntError> parse_int32(std::string_view text);
 /// it as an unexpected error with the parse error.
 std::int32_t read_exit_code_file(const std::filesystem::path& path,
                                  runner::SourceLocation where = runner::SourceLocation::current());
+
+/// The integer in the exit-code file at `path`, or nothing when the file
+/// cannot be read or holds none: for the steps that only compare.
+std::optional<std::int32_t> stored_exit_code(const std::filesystem::path& path);
 
 /// The bytes of `path` unchanged, or the case fails with "Failed to read ...".
 std::string read_stdout_file(const std::filesystem::path& path,

@@ -1,8 +1,7 @@
 #include "tests/golden_live/golden_update.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>  // std::atexit, std::exit
+#include <cstdlib>  // std::atexit
 #include <mutex>
 #include <set>
 
@@ -12,16 +11,15 @@
 #include "tests/golden_live/fixture_files.hpp"
 #include "tests/golden_live/golden_store.hpp"
 #include "tests/golden_live/run_ending.hpp"
-#include "tests/golden_live/stream_checks.hpp"
 #include "tests/golden_live/suite_location.hpp"
 #include "tests/golden_live/suite_settings.hpp"
+#include "tests/golden_live/suite_stop.hpp"
 #include "text/path_text.hpp"
 #include "text/utf8.hpp"
 
 namespace golden_live {
 namespace {
 
-constexpr int kRefusedStatus = 101;
 // What `exit_code` reads for a run without an exit code of its own.
 constexpr std::int32_t kNoExitCode = -1;
 
@@ -48,13 +46,6 @@ class RewrittenFiles {
 RewrittenFiles& rewritten() {
   static auto* files = new RewrittenFiles;
   return *files;
-}
-
-[[noreturn]] void refuse(const std::string& message) {
-  const std::string line = "error: " + message + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
-  std::exit(kRefusedStatus);
 }
 
 void list_rewritten_files() {
@@ -110,12 +101,12 @@ void prepare_golden_update() {
     return;
   }
   if (setting.value != "1") {
-    refuse("GOLDEN_LIVE_UPDATE must be 1 (rewrite the golden files) or 0, got: " +
-           text::utf8_lossy(setting.value));
+    stop_suite("GOLDEN_LIVE_UPDATE must be 1 (rewrite the golden files) or 0, got: " +
+               text::utf8_lossy(setting.value));
   }
   const runner::EnvSetting ci = runner::process_settings().read(kCiSetting);
   if (ci.is_present() && ci.value == "true") {
-    refuse(
+    stop_suite(
         "GOLDEN_LIVE_UPDATE=1 is refused under CI=true: golden files are rewritten only on a "
         "developer's machine, where the change is reviewed before it is committed");
   }
@@ -140,19 +131,13 @@ void update_golden_exit_code(std::string_view key, std::int32_t found,
         "without an exit code of its own",
         where);
   }
-  const std::filesystem::path path = golden_dir() / (std::string(key) + ".exitcode");
-  std::error_code error;
-  const std::string content = read_bytes(path, error);
-  if (!error && text::is_valid_utf8(content)) {
-    const auto stored = parse_int32(trim_white_space(content));
-    if (const auto* value = std::get_if<std::int32_t>(&stored); value && *value == found) return;
-  }
+  if (stored_exit_code(golden_file(std::string(key) + ".exitcode", where)) == found) return;
   rewrite(key, ".exitcode", std::to_string(found) + "\n", where);
 }
 
 void update_golden_stdout(std::string_view key, std::string_view found,
                           runner::SourceLocation where) {
-  const std::filesystem::path path = golden_dir() / (std::string(key) + ".stdout");
+  const std::filesystem::path path = golden_file(std::string(key) + ".stdout", where);
   std::error_code error;
   const std::string stored = read_bytes(path, error);
   if (!error && stored == found) return;

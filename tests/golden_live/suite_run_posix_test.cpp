@@ -15,6 +15,7 @@
 #include "tests/golden_live/fake_lark.hpp"
 #include "tests/golden_live/golden_store.hpp"
 #include "tests/golden_live/suite_location.hpp"
+#include "tests/golden_live/testing/golden_copy.hpp"
 #include "tests/golden_live/testing/process_checks.hpp"
 #include "tests/golden_live/testing/suite_run.hpp"
 #include "tests/golden_live/testing_support.hpp"
@@ -177,27 +178,7 @@ std::string list_printing(const std::filesystem::path& bin, std::string_view out
                                   "offline.\\n' >&2; exit 0; }");
 }
 
-// The golden files copied into a fresh root, which GOLDEN_LIVE_ROOT then
-// names: tests rewrite the copy, never the project's own files.
-struct GoldenCopy {
-  GoldenCopy() {
-    std::filesystem::create_directories(dir());
-    std::filesystem::copy(golden_dir(), dir());
-  }
-  std::filesystem::path dir() const { return root.path() / kGoldenDirUnderRoot; }
-  std::string read(std::string_view name) const {
-    std::error_code error;
-    std::string bytes = read_bytes(dir() / name, error);
-    EXPECT_FALSE(error) << name;
-    return bytes;
-  }
-  Settings settings(std::optional<std::string> update) const {
-    Settings added{{"GOLDEN_LIVE_ROOT", root.path().native()}};
-    if (update) added.emplace_back("GOLDEN_LIVE_UPDATE", *update);
-    return added;
-  }
-  ScopedTempDir root;
-};
+using test_support::GoldenCopy;
 
 // The diff comes first in the case's block, then the failure text as it
 // always was.
