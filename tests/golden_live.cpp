@@ -16,6 +16,7 @@
 #include "runner/check.hpp"
 #include "runner/runner_main.hpp"
 #include "tests/golden_live/fixture_files.hpp"
+#include "tests/golden_live/golden_review.hpp"
 #include "tests/golden_live/golden_update.hpp"
 #include "tests/golden_live/json_checks.hpp"
 #include "tests/golden_live/live_run.hpp"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     return 101;
   }
   golden_live::prepare_golden_update();
+  golden_live::prepare_pending_dir();
   golden_live::name_unread_golden_files_at_end();
   // A daemon the tool double-forks into a session of its own escapes its
   // process group; adopted, it is ended when the runner is done.

@@ -58,9 +58,12 @@ void approve(const std::string& row, const std::string& received) {
       received);
 }
 
-std::string suite_report(const std::filesystem::path& tool) {
-  const test_support::SuiteRun run = test_support::run_suite(
-      {"--test-threads", "1", "--skip", "pick_spec"}, {{"LARK_BINARY", text::path_text(tool)}});
+std::string suite_report(const std::filesystem::path& tool,
+                         const test_support::Settings& more = {}) {
+  test_support::Settings settings = {{"LARK_BINARY", text::path_text(tool)}};
+  settings.insert(settings.end(), more.begin(), more.end());
+  const test_support::SuiteRun run =
+      test_support::run_suite({"--test-threads", "1", "--skip", "pick_spec"}, settings);
   return scrub("[exit " + std::to_string(run.exit) + "]\n" + run.output + "[stderr]\n" + run.errors,
                run.temp_dir);
 }
@@ -71,6 +74,26 @@ TEST(SuiteApproval, EveryCommandCaseFailingShowsItsMessageInTheReport) {
   const ScopedTempDir bin;
   approve("every_command_case_failing",
           suite_report(write_fake_lark(bin.path(), kEveryCaseBroken)));
+}
+
+// The same in a CI job with a pending directory: each golden file that
+// differs is left there, the case's block says where, the run's end lists
+// them.
+TEST(SuiteApproval, EveryCommandCaseFailingLeavesWhatTheToolDidForReview) {
+  if (!test_support::kShellScriptsRun)
+    GTEST_SKIP() << "POSIX only: the fake tool is a shell script";
+  const ScopedTempDir bin;
+  const ScopedTempDir pending;
+  const std::string report =
+      suite_report(write_fake_lark(bin.path(), kEveryCaseBroken),
+                   {{"GOLDEN_LIVE_PENDING_DIR", text::path_text(pending.path())}, {"CI", "true"}});
+  approve("every_command_case_failing_pending",
+          std::regex_replace(
+              report, std::regex(::test_support::regex_escape(text::path_text(pending.path()))),
+              "<pending>"));
+  EXPECT_EQ(test_support::entries_of(pending.path()),
+            std::vector<std::string>{"list_empty.exitcode"});
+  EXPECT_EQ(test_support::content_of(pending.path() / "list_empty.exitcode"), "1\n");
 }
 
 // One line of `live list` changed and one line ending lost: the diff stands

@@ -4,7 +4,9 @@
 #include <string>
 #include <variant>
 
-#include "child_process/child.hpp"  // timed_out_error
+#include "child_process/child.hpp"              // timed_out_error
+#include "tests/golden_live/fixture_files.hpp"  // path_exists
+#include "tests/golden_live/golden_review.hpp"
 #include "tests/golden_live/golden_store.hpp"
 #include "tests/golden_live/golden_update.hpp"
 #include "tests/golden_live/suite_location.hpp"
@@ -43,6 +45,13 @@ void check_golden_exit_code(const RunResult& result, std::string_view key,
     refuse_to_bless_a_broken_run(result, where);
     return update_golden_exit_code(key, found, where);
   }
+  const std::string name = std::string(key) + ".exitcode";
+  const std::filesystem::path path = golden_file(name, where);
+  // -1 stands for a run without an exit code of its own, never a golden one.
+  if (found != -1 && stored_exit_code(path) != found) {
+    review_golden_difference(result, name, std::to_string(found) + "\n",
+                             path_exists(path) ? GoldenMismatch::differs : GoldenMismatch::missing);
+  }
   runner::check_eq(found, golden_exit_code(key, where),
                    "exit code mismatch for " + std::string(key), where);
 }
@@ -53,14 +62,22 @@ void check_golden_stdout(const RunResult& result, std::string_view key,
     refuse_to_bless_a_broken_run(result, where);
     return update_golden_stdout(key, result.stdout_bytes, where);
   }
+  const std::string name = std::string(key) + ".stdout";
+  if (!path_exists(golden_file(name, where))) {
+    review_golden_difference(result, name, result.stdout_bytes, GoldenMismatch::missing);
+  }
   const std::string golden = golden_stdout(key, where);
   if (result.stdout_bytes != golden) {
     // Into the case's captured output, so the report shows it just above the
     // failure, whose byte lists nobody can read.
     std::cout << unified_diff(golden, result.stdout_bytes,
-                              std::string(kGoldenDirUnderRoot) + "/" + std::string(key) + ".stdout",
+                              std::string(kGoldenDirUnderRoot) + "/" + name,
                               "standard output of the tool")
               << std::flush;
+    review_golden_difference(result, name, result.stdout_bytes,
+                             without_cr_before_lf(golden) == result.stdout_bytes
+                                 ? GoldenMismatch::crlf_only
+                                 : GoldenMismatch::differs);
   }
   runner::check_eq(runner::Bytes{result.stdout_bytes}, runner::Bytes{golden}, where);
 }

@@ -31,15 +31,19 @@ RunResult run_live(const SandboxHome& home, const LiveInvocation& invocation,
                    runner::SourceLocation where = runner::SourceLocation::current());
 
 /// Exit-code check against the golden exit code of `key`, read now:
-/// "exit code mismatch for <key>". In update mode the golden file is
-/// rewritten instead when it differs (golden_update.hpp).
+/// "exit code mismatch for <key>". When they differ, the case's output says
+/// why and how to accept it first, and a pending directory receives what the
+/// tool did (golden_review.hpp). In update mode the golden file is rewritten
+/// instead when it differs (golden_update.hpp).
 void check_golden_exit_code(const RunResult& result, std::string_view key,
                             runner::SourceLocation where = runner::SourceLocation::current());
 
 /// Standard output, as raw bytes, equals the golden standard output of `key`.
-/// When it does not, a unified diff of the golden file against the output is
-/// printed first, into the case's own output. In update mode the golden file
-/// is rewritten instead when it differs.
+/// When it does not, a unified diff of the golden file against the output,
+/// why they differ and how to accept it are printed first, into the case's
+/// own output, and a pending directory receives the output
+/// (golden_review.hpp). In update mode the golden file is rewritten instead
+/// when it differs.
 void check_golden_stdout(const RunResult& result, std::string_view key,
                          runner::SourceLocation where = runner::SourceLocation::current());
 

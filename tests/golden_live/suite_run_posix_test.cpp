@@ -180,8 +180,13 @@ std::string list_printing(const std::filesystem::path& bin, std::string_view out
 
 using test_support::GoldenCopy;
 
-// The diff comes first in the case's block, then the failure text as it
-// always was.
+// How the case's output says a changed `live list` output can be accepted.
+constexpr std::string_view kHowToAcceptListEmpty =
+    "to accept what the tool did as tests/golden/live/list_empty.stdout, run the suite with "
+    "GOLDEN_LIVE_UPDATE=1, then review git diff tests/golden/live\n";
+
+// The diff comes first in the case's block, how to accept it next, then the
+// failure text as it always was.
 TEST(SuiteRun, AChangedStandardOutputShowsAReadableDiffAboveTheFailure) {
   struct Row {
     std::string_view printf_format;  // what the fake's `live list` prints
@@ -208,7 +213,7 @@ TEST(SuiteRun, AChangedStandardOutputShowsAReadableDiffAboveTheFailure) {
         "---- golden_list_empty stdout ----\n"
         "--- tests/golden/live/list_empty.stdout\n"
         "+++ standard output of the tool\n" +
-        row.diff_body + "\nthread 'golden_list_empty' (";
+        row.diff_body + std::string(kHowToAcceptListEmpty) + "\nthread 'golden_list_empty' (";
     EXPECT_NE(run.printed().find(block), std::string::npos) << run.printed();
     EXPECT_NE(run.printed().find("panicked at tests/golden_live.cpp:"), std::string::npos);
     EXPECT_NE(run.printed().find("\nassertion `left == right` failed\n  left: [48, 32, 111, "),
@@ -228,12 +233,16 @@ TEST(SuiteRun, MachineReportsCarryTheDiffInTheCasesOutput) {
        "<![CDATA[+++ standard output of the tool]]>&#xA;"
        "<![CDATA[@@ -1 +1 @@]]>&#xA;"
        "<![CDATA[-0 online live agents]]>&#xA;"
-       "<![CDATA[+0 online live agent\\r]]>&#xA;&#xA;"
+       "<![CDATA[+0 online live agent\\r]]>&#xA;"
+       "<![CDATA[to accept what the tool did as tests/golden/live/list_empty.stdout, run the "
+       "suite with GOLDEN_LIVE_UPDATE=1, then review git diff tests/golden/live]]>&#xA;&#xA;"
        "<![CDATA[thread 'golden_list_empty' ("},
       {"json",
        "\"stdout\": \"--- tests/golden/live/list_empty.stdout\\n"
        "+++ standard output of the tool\\n@@ -1 +1 @@\\n-0 online live agents\\n"
-       "+0 online live agent\\\\r\\n\\nthread 'golden_list_empty' ("},
+       "+0 online live agent\\\\r\\nto accept what the tool did as "
+       "tests/golden/live/list_empty.stdout, run the suite with GOLDEN_LIVE_UPDATE=1, then "
+       "review git diff tests/golden/live\\n\\nthread 'golden_list_empty' ("},
   };
   for (const Row& row : rows) {
     const ScopedTempDir bin;

@@ -30,6 +30,10 @@ std::optional<std::filesystem::path> configured_golden_root() {
   return directory_named_by(kGoldenRootSetting);
 }
 
+std::optional<std::filesystem::path> configured_pending_dir() {
+  return directory_named_by(kPendingDirSetting);
+}
+
 std::optional<std::string> configured_runfiles_setting(const runner::SettingSpec& setting) {
   std::optional<std::string> value = runner::process_settings().text(setting);
   if (!value || value->empty()) return std::nullopt;

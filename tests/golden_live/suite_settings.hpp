@@ -67,6 +67,14 @@ inline constexpr runner::SettingSpec kGoldenUpdateSetting{
                "them",
     .when_bad = "unset, empty or \"0\": no rewriting; any other value, or \"1\" under CI=true: the suite stops with "
                 "an error line, status 101"};
+inline constexpr runner::SettingSpec kPendingDirSetting{
+    .name = "GOLDEN_LIVE_PENDING_DIR",
+    .meaning = "a directory (made when missing) that receives, under the golden file's own name, what the tool did "
+               "wherever a golden exit code or standard output differs, for a reviewer to copy over "
+               "tests/golden/live; allowed under CI=true, as nothing in the golden tree is written; a file already "
+               "there with other bytes, from another run, is not overwritten, and the run says so",
+    .when_bad = "unset or empty: none; a directory that cannot be made or written, or one in the golden directory: "
+                "the suite stops with an error line, status 101, before any case"};
 inline constexpr runner::SettingSpec kCiSetting{
     .name = "CI",
     .meaning = "\"true\" on a CI machine: GOLDEN_LIVE_UPDATE is refused there",
@@ -84,6 +92,9 @@ std::optional<std::filesystem::path> configured_tmpdir();
 
 /// The directory GOLDEN_LIVE_ROOT names, if it names one.
 std::optional<std::filesystem::path> configured_golden_root();
+
+/// The directory GOLDEN_LIVE_PENDING_DIR names, if it names one.
+std::optional<std::filesystem::path> configured_pending_dir();
 
 /// The value of a runfiles setting (TEST_SRCDIR, TEST_WORKSPACE,
 /// RUNFILES_MANIFEST_FILE) when it is set, valid UTF-8 and not empty.
