@@ -143,7 +143,8 @@ inline constexpr SettingSpec kTerminfoDirsSetting{
 inline constexpr SettingSpec kHomeSetting{
     .name = "HOME",
     .meaning = "the home directory whose .terminfo is searched",
-    .when_bad = "unset: the account's home directory from the password database"};
+    .when_bad = "unset: the home directory of the process's account in /etc/passwd; an account only a network "
+                "directory knows: no ~/.terminfo is searched"};
 inline constexpr SettingSpec kMsysconSetting{
     .name = "MSYSCON",
     .meaning = "\"mintty.exe\": a TERM with no description gets the built-in eight-colour one",
@@ -165,7 +166,7 @@ struct EnvSetting {
 using SettingSource = std::function<std::optional<std::string>(std::string_view name)>;
 
 /// The process environment as a source, except that an unset HOME answers the
-/// account's home directory from the password database, as for a login.
+/// home directory of the process's account in /etc/passwd, as for a login.
 /// The runner never changes its own environment, so reading it from case
 /// threads is safe.
 SettingSource process_environment();

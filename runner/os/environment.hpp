@@ -12,9 +12,8 @@ namespace runner::detail {
 /// The value of the environment variable `name`; absent when it is unset.
 /// A value that is not valid Unicode comes back as bytes that are not valid
 /// UTF-8, so that `Settings` treats it as it treats any such value. Where
-/// `HOME` is unset, the account's home directory from the password database
-/// (on POSIX, in a dynamically linked program; a statically linked one has
-/// no name service to ask, and finds none).
+/// `HOME` is unset, the home directory of the process's account in
+/// /etc/passwd (on POSIX), absent for an account that file does not hold.
 std::optional<std::string> environment_variable(std::string_view name);
 
 }  // namespace runner::detail

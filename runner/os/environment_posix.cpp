@@ -1,33 +1,43 @@
-#include <pwd.h>     // getpwuid_r
-#include <unistd.h>  // getuid, sysconf
+#include <pwd.h>     // fgetpwent_r
+#include <stdio.h>   // fopen
+#include <unistd.h>  // getuid
 
+#include <cerrno>   // ERANGE
 #include <cstdlib>  // std::getenv
+#include <memory>
 #include <vector>
 
 #include "runner/os/environment.hpp"
 
-// The password database is read through glibc's name service, which loads
-// modules of the glibc installed at run time: a statically linked program
-// (the suite is one) could only use it beside the very glibc it was built
-// with, and the linker warns of it. A weak reference keeps a static link
-// from taking the lookup in at all; a dynamically linked program gets it as
-// before.
-#pragma weak getpwuid_r
-
 namespace runner::detail {
 namespace {
 
+constexpr const char* kAccountsFile = "/etc/passwd";
+constexpr std::size_t kLongestLine = 1 << 20;
+
+// The home directory of this process's account in the system's accounts
+// file, parsed there rather than asked of the account database: the
+// database loads the system's own modules into the process, which in a
+// statically linked program come from another C library than its own and
+// may fail or crash.
 std::optional<std::string> account_home() {
-  if (&getpwuid_r == nullptr) return std::nullopt;  // linked statically: no name service
-  const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-      found->pw_dir == nullptr) {
-    return std::nullopt;
+  const std::unique_ptr<FILE, int (*)(FILE*)> accounts(std::fopen(kAccountsFile, "re"),
+                                                       &std::fclose);
+  if (!accounts) return std::nullopt;
+  const uid_t self = getuid();
+  std::vector<char> buffer(16384);
+  for (;;) {
+    passwd entry{};
+    passwd* found = nullptr;
+    const int error = fgetpwent_r(accounts.get(), &entry, buffer.data(), buffer.size(), &found);
+    // A line longer than the buffer is read again into a larger one.
+    if (error == ERANGE && buffer.size() < kLongestLine) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (error != 0 || found == nullptr) return std::nullopt;
+    if (found->pw_uid == self && found->pw_dir != nullptr) return std::string(found->pw_dir);
   }
-  return std::string(found->pw_dir);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
-#include <pwd.h>     // getpwuid
 #include <unistd.h>  // getuid
 
 #include <cstdlib>  // setenv, unsetenv
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "runner/os/environment.hpp"
 
@@ -18,15 +22,31 @@ TEST(EnvironmentVariable, GivesTheValuesBytesOrNothing) {
   EXPECT_EQ(environment_variable("RUNNER_ENVIRONMENT_TEST"), std::nullopt);
 }
 
-// The tests link dynamically: the weak reference to the name service finds
-// it, and an unset HOME gives the account's home.
-TEST(EnvironmentVariable, AnUnsetHomeIsTheAccountsHomeDirectory) {
-  const passwd* account = ::getpwuid(::getuid());
-  ASSERT_NE(account, nullptr);
-  const std::optional<std::string> home = environment_variable("HOME");
+// The sixth field of the account's line, read here by splitting on colons.
+std::optional<std::string> home_in_accounts_file(uid_t uid) {
+  std::ifstream accounts("/etc/passwd");
+  for (std::string line; std::getline(accounts, line);) {
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string field; std::getline(split, field, ':');) fields.push_back(field);
+    if (fields.size() >= 6 && fields[2] == std::to_string(uid)) return fields[5];
+  }
+  return std::nullopt;
+}
+
+TEST(EnvironmentVariable, AnUnsetHomeIsTheAccountsHomeInTheAccountsFile) {
+  const char* home = std::getenv("HOME");
+  const std::optional<std::string> saved = home ? std::optional<std::string>(home) : std::nullopt;
+  ::setenv("HOME", "/set/home", 1);
+  EXPECT_EQ(environment_variable("HOME"), "/set/home");
   ::unsetenv("HOME");
-  EXPECT_EQ(environment_variable("HOME"), std::string(account->pw_dir));
-  if (home) ::setenv("HOME", home->c_str(), 1);
+  const std::optional<std::string> found = environment_variable("HOME");
+  if (saved) ::setenv("HOME", saved->c_str(), 1);
+  EXPECT_EQ(found, home_in_accounts_file(::getuid()));
+  // Root's line is in the file on every machine of this kind.
+  if (::getuid() == 0) {
+    EXPECT_TRUE(found.has_value());
+  }
 }
 
 }  // namespace
