@@ -1,8 +1,22 @@
 #include "child_process/child.hpp"
 
+#include <atomic>
 #include <utility>
 
 namespace child_process {
+namespace {
+
+std::atomic<bool> g_child_started{false};
+
+}  // namespace
+
+void Child::note_start() {
+  g_child_started.store(true, std::memory_order_relaxed);
+}
+
+bool any_child_started() {
+  return g_child_started.load(std::memory_order_relaxed);
+}
 
 Child::Child(Child&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),

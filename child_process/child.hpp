@@ -126,6 +126,9 @@ class Child {
  private:
   friend Child start_child(const ChildSpec& spec, std::error_code& error);
 
+  // Called by `start_child` before it starts one (see `any_child_started`).
+  static void note_start();
+
   int pid_ = -1;
   UniqueHandle exit_handle_;
   // Windows: the job object holding the child and everything it starts.
@@ -148,6 +151,10 @@ inline constexpr std::chrono::milliseconds kTerminationGrace{1000};
 /// standard streams), so a child started at the same time on another thread
 /// inherits none of them.
 Child start_child(const ChildSpec& spec, std::error_code& error);
+
+/// Whether `start_child` has tried to start a child in this process yet.
+/// Until it has, no process can have been adopted (orphans.hpp).
+bool any_child_started();
 
 /// `argument` as the child receives it: unchanged on POSIX; on Windows,
 /// where arguments travel as UTF-16, with what is not UTF-8 replaced (see

@@ -173,6 +173,7 @@ Child start_child(const ChildSpec& spec, std::error_code& error) {
   }
   if (error) return {};
   pid_t pid = 0;
+  Child::note_start();
   if (const int rc = spawn(spec, streams, pid)) {
     error = os_error(rc);
     return {};

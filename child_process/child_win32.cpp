@@ -244,6 +244,7 @@ Child start_child(const ChildSpec& spec, std::error_code& error) {
   if (!error) error = make_job(job);
   if (error) return {};
   PROCESS_INFORMATION created{};
+  Child::note_start();
   error = create_process(spec, streams, created);
   if (error) return {};
   UniqueHandle process(created.hProcess);

@@ -12,15 +12,23 @@
 /// (`systemd-run`) or running as another user, one below another subreaper,
 /// and all of them when this process is killed with SIGKILL or crashes.
 
+#include <system_error>
+
 namespace child_process {
 
-/// Makes this process a child subreaper (Linux 3.4 and later); false where
-/// the system refuses or has no such thing.
-bool become_subreaper();
+/// Makes this process a child subreaper (Linux 3.4 and later). The system's
+/// error where it refuses or has no such thing (on Windows
+/// ERROR_NOT_SUPPORTED).
+[[nodiscard]] std::error_code become_subreaper();
 
 /// Kills (SIGKILL) every child of this process, adopted or not, and what
 /// each leaves behind in turn, and reaps them; gives up after two seconds.
-/// For the end of a run, when no child is waited for any more.
+/// For the end of a run, when no child is waited for any more. Its cost is
+/// this process's own children: it reads the kernel's list of each of its
+/// threads, and every process on the machine only where the kernel keeps no
+/// such lists. In a process that never started a child (`start_child` is
+/// the one way this project starts one) nothing can have been adopted, and
+/// it does nothing at all.
 void end_every_child();
 
 }  // namespace child_process

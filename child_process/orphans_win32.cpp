@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include "child_process/orphans.hpp"
 
 namespace child_process {
@@ -5,8 +7,8 @@ namespace child_process {
 // Windows has no subreaper, and needs none: every process a child starts
 // joins the child's job object, which ends them all when the child's run is
 // over (child.hpp).
-bool become_subreaper() {
-  return false;
+std::error_code become_subreaper() {
+  return {ERROR_NOT_SUPPORTED, std::system_category()};
 }
 
 // Nothing can have been adopted, see `become_subreaper`.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -51,8 +52,11 @@ int main(int argc, char** argv) {
   golden_live::prepare_pending_dir();
   golden_live::name_unread_golden_files_at_end();
   // A daemon the tool double-forks into a session of its own escapes its
-  // process group; adopted, it is ended when the runner is done.
-  if (child_process::become_subreaper()) runner::at_runner_end(&child_process::end_every_child);
+  // process group; adopted, it is ended when the runner is done. Where the
+  // system adopts nothing, it outlives the run.
+  if (const std::error_code refused = child_process::become_subreaper(); !refused) {
+    runner::at_runner_end(&child_process::end_every_child);
+  }
   runner::runner_main({argv, argv + argc}, runner::registered_cases());
   return 0;
 }
