@@ -38,8 +38,13 @@ struct Captured {
   int wait_status = 0;
 };
 
-/// Starts `spec`, drains its piped output streams on a reader thread each,
-/// and waits for the child.
+/// Starts `spec`, drains its piped output streams and waits for the child.
+/// On POSIX the calling thread does both at once, polling the pipes together
+/// with the child's exit (capture_posix.cpp): no thread is started. Windows
+/// cannot poll an anonymous pipe, so there each stream is drained by a
+/// reader thread of its own while the calling thread waits (capture_win32.cpp).
+/// Either way a child that fills one pipe while nobody reads the other never
+/// blocks.
 ///
 /// Once the child has exited, processes it left behind that still hold its
 /// output open get `kStrayOutputGrace`; then the run goes on with what was

@@ -1,11 +1,12 @@
 #pragma once
 /// One child process that is ended together with every process it started:
 /// the only place in the project where a child is started (`start_child`),
-/// its output pipes are read (`drain`) and it is ended with its whole tree.
-/// This header is the seam to the operating system: child_posix.cpp holds
-/// the POSIX system calls (a process group per child), child_win32.cpp the
-/// Win32 ones (a job object per child); the shared logic (child.cpp,
-/// capture.hpp) uses nothing else.
+/// its output pipes are read (`drain`; on POSIX `capture` polls them itself,
+/// capture_posix.cpp) and it is ended with its whole tree. This header is
+/// the seam to the operating system: child_posix.cpp holds the POSIX system
+/// calls (a process group per child), child_win32.cpp the Win32 ones (a job
+/// object per child); the shared logic (child.cpp, capture.cpp) uses nothing
+/// else.
 
 #include <chrono>
 #include <filesystem>
@@ -143,6 +144,10 @@ class Child {
 
 /// How long a process group asked to end (SIGTERM) has before it is killed.
 inline constexpr std::chrono::milliseconds kTerminationGrace{1000};
+
+/// Where the system gives no handle that is ready once the child has exited
+/// (`Child::exit_handle`), how often a wait looks whether it has.
+inline constexpr std::chrono::milliseconds kExitPollInterval{10};
 
 /// Starts `spec`. Sets `error` (system category) and returns no child when it
 /// cannot be started (no such program, no such working directory, no

@@ -19,9 +19,6 @@ extern char** environ;
 namespace child_process {
 namespace {
 
-// Where the kernel has no process descriptors, the exit is polled this often.
-constexpr std::chrono::milliseconds kExitPollInterval{10};
-
 [[nodiscard]] std::error_code os_error(int code) {
   return {code, std::system_category()};
 }
