@@ -1,10 +1,11 @@
-#include <dirent.h>    // fdopendir, readdir
+#include <dirent.h>    // getdents64, dirent64
 #include <fcntl.h>     // openat, O_NOFOLLOW
 #include <sys/stat.h>  // fstat, fchmod, fchmodat
 #include <unistd.h>    // unlinkat
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,33 +17,58 @@ namespace golden_live {
 namespace {
 
 constexpr mode_t kOwnerAll = S_IRWXU;
+// Room for the entries of one read; a sandbox's directories hold a few.
+constexpr std::size_t kEntryBufferBytes = 4096;
 
-// One open directory of the walk: its stream, and where to unlink it from
-// once it is empty.
+// One open directory of the walk: its entries as the kernel hands them out
+// a buffer at a time, and where to unlink it from once it is empty.
 class OpenDirectory {
  public:
-  OpenDirectory(DIR* stream, int parent_fd, std::string name)
-      : stream_(stream), parent_fd_(parent_fd), name_(std::move(name)) {}
-  OpenDirectory(OpenDirectory&& other) noexcept
-      : stream_(std::exchange(other.stream_, nullptr)),
-        parent_fd_(other.parent_fd_),
-        name_(std::move(other.name_)) {}
-  OpenDirectory(const OpenDirectory&) = delete;
-  OpenDirectory& operator=(const OpenDirectory&) = delete;
-  OpenDirectory& operator=(OpenDirectory&&) = delete;
-  ~OpenDirectory() {
-    if (stream_ != nullptr) ::closedir(stream_);
-  }
+  OpenDirectory(child_process::UniqueHandle fd, int parent_fd, std::string name)
+      : fd_(std::move(fd)),
+        parent_fd_(parent_fd),
+        name_(std::move(name)),
+        buffer_(std::make_unique_for_overwrite<char[]>(kEntryBufferBytes)) {}
 
-  int fd() const { return ::dirfd(stream_); }
-  DIR* stream() const { return stream_; }
+  int fd() const { return fd_.get(); }
   int parent_fd() const { return parent_fd_; }
   const std::string& name() const { return name_; }
 
+  // The next entry; null at the end or when the directory cannot be read.
+  // Once the entries read so far are used up, the directory is first
+  // removed: it succeeds when they were all it held, and saves a read that
+  // would only say so (`removed()`).
+  const dirent64* next() {
+    if (next_ == end_) {
+      if (reads_ > 0 && ::unlinkat(parent_fd_, name_.c_str(), AT_REMOVEDIR) == 0) {
+        removed_ = true;
+        return nullptr;
+      }
+      ssize_t count = -1;
+      do {
+        count = ::getdents64(fd_.get(), buffer_.get(), kEntryBufferBytes);
+      } while (count < 0 && errno == EINTR);
+      ++reads_;
+      if (count <= 0) return nullptr;
+      next_ = 0;
+      end_ = static_cast<std::size_t>(count);
+    }
+    const auto* entry = reinterpret_cast<const dirent64*>(buffer_.get() + next_);
+    next_ += entry->d_reclen;
+    return entry;
+  }
+
+  bool removed() const { return removed_; }
+
  private:
-  DIR* stream_;
+  child_process::UniqueHandle fd_;
   int parent_fd_;
   std::string name_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
+  int reads_ = 0;
+  bool removed_ = false;
 };
 
 int open_directory(int parent_fd, const char* name) {
@@ -76,18 +102,13 @@ int open_writable_directory(int parent_fd, const char* name) {
 }
 
 bool push_directory(std::vector<OpenDirectory>& walk, int parent_fd, const char* name) {
-  const int fd = open_writable_directory(parent_fd, name);
-  if (fd < 0) return false;
-  DIR* stream = ::fdopendir(fd);
-  if (stream == nullptr) {
-    ::close(fd);
-    return false;
-  }
-  walk.emplace_back(stream, parent_fd, name);
+  child_process::UniqueHandle fd(open_writable_directory(parent_fd, name));
+  if (!fd.valid()) return false;
+  walk.emplace_back(std::move(fd), parent_fd, name);
   return true;
 }
 
-bool is_directory_entry(int parent_fd, const dirent& entry) {
+bool is_directory_entry(int parent_fd, const dirent64& entry) {
   if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
   struct stat status {};
   return ::fstatat(parent_fd, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -106,26 +127,28 @@ void remove_tree(const std::filesystem::path& path) noexcept {
         ::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!parent.valid()) return;
     const std::string top = path.filename().native();
-    // A file or a link in the tree's place goes at once.
-    if (::unlinkat(parent.get(), top.c_str(), 0) == 0 || errno == ENOENT) return;
     std::vector<OpenDirectory> walk;
-    if (!push_directory(walk, parent.get(), top.c_str())) return;
+    if (!push_directory(walk, parent.get(), top.c_str())) {
+      // A file or a link in the tree's place goes as it is.
+      ::unlinkat(parent.get(), top.c_str(), 0);
+      return;
+    }
     while (!walk.empty()) {
       OpenDirectory& current = walk.back();
-      errno = 0;
-      const dirent* entry = ::readdir(current.stream());
+      const dirent64* entry = current.next();
       if (entry == nullptr) {
         // Done with this directory (or unable to read on): remove it, which
         // fails harmlessly when something was left in it.
         const int parent_fd = current.parent_fd();
         const std::string name = current.name();
+        const bool removed = current.removed();
         walk.pop_back();
-        ::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR);
+        if (!removed) ::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR);
         continue;
       }
       if (is_dot_or_dot_dot(entry->d_name)) continue;
       if (is_directory_entry(current.fd(), *entry)) {
-        const std::string name = entry->d_name;  // the push may invalidate `current`
+        const std::string name = entry->d_name;  // the push may move `current`
         push_directory(walk, current.fd(), name.c_str());
       } else {
         ::unlinkat(current.fd(), entry->d_name, 0);

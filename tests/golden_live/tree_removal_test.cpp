@@ -58,5 +58,18 @@ TEST(RemoveTree, ADeepTreeIsRemovedOnASmallStack) {
   EXPECT_TRUE(entries_of(temp.path()).empty());
 }
 
+// More entries than one read of a directory hands out.
+TEST(RemoveTree, ADirectoryOfManyEntriesIsRemovedWhole) {
+  const ScopedTempDir temp;
+  const std::filesystem::path crowded = temp.path() / "tree" / "crowded";
+  std::filesystem::create_directories(crowded / "sub");
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_FALSE(
+        write_bytes(crowded / ("a_file_with_a_rather_long_name_" + std::to_string(i)), ""));
+  }
+  remove_tree(temp.path() / "tree");
+  EXPECT_TRUE(entries_of(temp.path()).empty());
+}
+
 }  // namespace
 }  // namespace golden_live
