@@ -27,6 +27,9 @@ PAIRS = {
     "golden_live_support": "//tests:golden_live_support",
     "golden_live": "//tests:golden_live",
 }
+# Files that stand in for another when the machine lacks a library: CMake
+# builds them only then, Bazel never.
+FALLBACKS = {"runner/exec/frame_names_fallback_posix.cpp"}
 OFFLINE = [
     "--override_repository=rules_cc=%s/bazel/offline_stubs/rules_cc" % SOURCE_DIR,
     "--override_repository=remote_coverage_tools=%s/bazel/offline_stubs/remote_coverage_tools"
@@ -90,7 +93,7 @@ def main():
         for path in sorted(in_bazel - in_cmake):
             problems.append("%s is in %s but not in CMake's %s" % (path, label, cmake_target))
     in_any_cmake_target = set().union(*cmake.values())
-    for path in sorted(project_sources() - in_any_cmake_target):
+    for path in sorted(project_sources() - in_any_cmake_target - FALLBACKS):
         problems.append("%s is in no CMake target" % path)
     for problem in problems:
         print(problem)

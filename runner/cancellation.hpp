@@ -10,6 +10,11 @@
 /// `Cancellation::wait_handle()` beside its own handles and, once that is
 /// ready, ends what it started, releases what it holds and leaves the case. A
 /// case that waits on nothing outside simply runs to its end.
+///
+/// A case can also be cancelled on its own, when it runs past its deadline
+/// (RUNNER_CASE_TIMEOUT, or the run's deadline under a driver's
+/// TEST_TIMEOUT): the run goes on without it. Code in a case therefore
+/// watches `case_cancellation()`, which covers both.
 
 #include <atomic>
 #include <system_error>
@@ -69,5 +74,11 @@ class Cancellation {
 /// on case threads that outlive the run can still poll it. When its wait
 /// handle cannot be made, one warning says so on standard error.
 Cancellation& run_cancellation();
+
+/// The cancellation the calling case should watch: cancelled when the run
+/// is interrupted and when this case runs past its deadline. Without a
+/// deadline, and on a thread that runs no case, it is `run_cancellation()`.
+/// It stays valid as long as the case's thread runs.
+Cancellation& case_cancellation();
 
 }  // namespace runner

@@ -29,6 +29,8 @@ set(runner_test_sources
   exec/case_call_test.cpp
   exec/capture_test.cpp exec/capture_test_posix.cpp exec/capture_test_win32.cpp
   exec/failure_text_test.cpp
+  exec/backtrace_posix_test.cpp
+  exec/hung_case_test.cpp
   exec/fatal_hook_test.cpp
   report/report_test.cpp
   report/result_log_test.cpp
@@ -138,3 +140,11 @@ compile_test_files(subproject_tests)
 target_compile_definitions(subproject_tests PRIVATE
   "SUBPROJECT_DIR=\"${PROJECT_SOURCE_DIR}/examples/subproject\"")
 discover_gtests(subproject_tests)
+
+# Hangs and crashes in named ways, for the tests of hung and crashed cases.
+add_executable(hung_case_fixture exec/hung_case_fixture.cpp)
+target_link_libraries(hung_case_fixture PRIVATE runner project_warnings)
+link_statically_where_possible(hung_case_fixture)
+add_dependencies(runner_tests hung_case_fixture)
+set_source_files_properties(exec/hung_case_test.cpp PROPERTIES
+  COMPILE_DEFINITIONS "HUNG_CASE_FIXTURE=\"$<TARGET_FILE:hung_case_fixture>\"")

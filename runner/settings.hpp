@@ -65,6 +65,13 @@ inline constexpr SettingSpec kMinStackSetting{
     .name = "RUNNER_MIN_STACK",
     .meaning = "stack size of case threads in bytes (default 2 MiB; at least 64 KiB, a smaller value gives 64 KiB)",
     .when_bad = "not a whole number, or not valid UTF-8: the default"};
+inline constexpr SettingSpec kCaseTimeoutSetting{
+    .name = "RUNNER_CASE_TIMEOUT",
+    .meaning = "seconds (`2`, `0.5`) a case may run: one still running that long after its start is reported failed "
+               "with its thread's stack, its cancellation (runner/cancellation.hpp) is requested, the run goes on "
+               "without it, and the process exits with status 101 without waiting for it",
+    .when_bad = "not a positive number of seconds, or not valid UTF-8: an `error:` line naming it, status 101, before "
+                "any case"};
 // The reports a CI system reads (cli/ci_reports.cpp); none changes the console's report.
 inline constexpr SettingSpec kJunitDetailSetting{
     .name = "RUNNER_JUNIT_DETAIL",
@@ -92,6 +99,13 @@ inline constexpr SettingSpec kStepSummarySetting{
                 "appended to: an error line naming the variable and the path (before any case when it cannot be "
                 "made), status 101"};
 // A test driver such as Bazel (cli/test_protocol.cpp); none changes the command line.
+inline constexpr SettingSpec kTestTimeoutSetting{
+    .name = "TEST_TIMEOUT",
+    .meaning = "the driver's limit for the whole run, in seconds; without RUNNER_CASE_TIMEOUT the run gets a deadline "
+               "a little before it (a tenth earlier, 1 to 30 s), where every case still running is reported as "
+               "RUNNER_CASE_TIMEOUT reports one, so the reports are whole before the driver's SIGTERM",
+    .when_bad = "not a positive whole number, or not valid UTF-8: an `error:` line naming it, status 101, before any "
+                "case"};
 inline constexpr SettingSpec kTotalShardsSetting{
     .name = "TEST_TOTAL_SHARDS",
     .meaning = "with TEST_SHARD_INDEX: the selected cases are split into this many shards (the cases at positions "

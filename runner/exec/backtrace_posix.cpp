@@ -1,23 +1,24 @@
-#include <execinfo.h>  // backtrace, backtrace_symbols
+// Return addresses through glibc's unwinder.
 
-#include <cstdlib>  // std::free
+#include <execinfo.h>  // backtrace
+
+#include <climits>  // INT_MAX
 
 #include "runner/exec/backtrace.hpp"
 
 namespace runner {
 
-std::string backtrace_text() {
-  void* frames[128];
-  const int count = ::backtrace(frames, 128);
-  std::string text = "stack backtrace:\n";
-  char** symbols = ::backtrace_symbols(frames, count);
-  for (int i = 0; i < count; ++i) {
-    text += "  " + std::to_string(i) + ": ";
-    text += symbols != nullptr ? symbols[i] : "<unknown>";
-    text += '\n';
-  }
-  std::free(symbols);
-  return text;
+void prepare_stack_capture() {
+  // The first call loads the unwinder (libgcc_s in a dynamic link), which
+  // allocates: done here, never first in a signal handler.
+  void* frame = nullptr;
+  (void)::backtrace(&frame, 1);
+}
+
+std::size_t capture_frames(std::span<void*> frames) {
+  const int room = frames.size() > INT_MAX ? INT_MAX : static_cast<int>(frames.size());
+  const int count = ::backtrace(frames.data(), room);
+  return count > 0 ? static_cast<std::size_t>(count) : 0;
 }
 
 }  // namespace runner

@@ -10,6 +10,7 @@
 #include "runner/bench.hpp"
 #include "runner/check.hpp"
 #include "runner/exec/capture.hpp"
+#include "runner/exec/case_cancellation.hpp"
 #include "runner/exec/failure_text.hpp"
 #include "runner/exec/forced_unwind.hpp"
 
@@ -86,7 +87,9 @@ template <class Entry>
 CompletedCase run_guarded(const CaseDescriptor& descriptor, std::size_t position,
                           const CaseCallSettings& settings, Entry&& entry) {
   const CaseNameScope name(descriptor.name);
-  CaptureBuffer buffer;
+  const CaseCancellationScope cancellation(settings.cancellation);
+  CaptureBuffer own_buffer;
+  CaptureBuffer& buffer = settings.buffer != nullptr ? *settings.buffer : own_buffer;
   std::optional<ThreadCapture> capture;
   if (settings.capture) capture.emplace(buffer);
   const auto start = Clock::now();

@@ -57,10 +57,19 @@ CaseVerdict apply_time_limit(CaseVerdict verdict, const CaseDescriptor& descript
                              std::optional<std::chrono::nanoseconds> duration,
                              const std::optional<TimeLimits>& limits);
 
+class CaptureBuffer;
+class CaseCancellation;
+
 struct CaseCallSettings {
   bool capture = true;                         // the case's printing goes into its own buffer
   std::optional<TimeLimits> time_limits = {};  // the verdict and the shown duration heed them
   bool keep_failure_message = false;           // a failed case's result keeps its message
+  // Shared with the run loop when the case has a deadline, so that a case
+  // that hangs can be reported with what it printed and be cancelled; when
+  // null, the call makes its own buffer and the case watches the run's
+  // cancellation.
+  CaptureBuffer* buffer = nullptr;
+  CaseCancellation* cancellation = nullptr;
 };
 
 /// Runs `descriptor` (a benchmark entry as a plain case: its body once) and

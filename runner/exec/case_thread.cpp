@@ -69,6 +69,10 @@ bool CaseThread::join() {
   return detail::join_os_thread(*thread);
 }
 
+std::uintptr_t CaseThread::native_handle() const {
+  return detail::native_os_thread(*thread_);
+}
+
 void CaseThread::detach() {
   const OsThreadPtr thread = std::exchange(thread_, nullptr);
   detail::detach_os_thread(*thread);

@@ -5,6 +5,7 @@
 /// case_thread_win32.cpp) makes, names, joins and detaches the thread.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -72,6 +73,10 @@ class CaseThread {
   bool join();
   /// Lets the thread run on alone; it ends with the process.
   void detach();
+  /// The platform's handle of the thread (a `pthread_t`, a `HANDLE`), for
+  /// taking its stack (thread_stack.hpp); valid until it is joined or
+  /// detached.
+  std::uintptr_t native_handle() const;
 
  private:
   explicit CaseThread(OsThreadPtr thread) : thread_(std::move(thread)) {}
@@ -85,6 +90,7 @@ namespace detail {
 /// its threads.
 bool join_os_thread(OsThread& thread);
 void detach_os_thread(OsThread& thread);
+std::uintptr_t native_os_thread(const OsThread& thread);
 }  // namespace detail
 
 }  // namespace runner

@@ -161,6 +161,10 @@ bool join_os_thread(OsThread& thread) {
   return result != nullptr;
 }
 
+std::uintptr_t native_os_thread(const OsThread& thread) {
+  return static_cast<std::uintptr_t>(thread.handle);
+}
+
 void detach_os_thread(OsThread& thread) {
   // The stack stays with the thread, which may run until the process ends.
   pthread_detach(thread.handle);

@@ -93,6 +93,10 @@ bool join_os_thread(OsThread& thread) {
   return exit_code != 0;
 }
 
+std::uintptr_t native_os_thread(const OsThread& thread) {
+  return reinterpret_cast<std::uintptr_t>(thread.handle);
+}
+
 void detach_os_thread(OsThread& thread) {
   CloseHandle(thread.handle);
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <variant>
 
+#include "runner/cli/case_deadlines.hpp"
 #include "runner/cli/parallelism.hpp"
 #include "runner/exec/capture.hpp"
 #include "runner/exec/run_loop.hpp"
@@ -27,6 +28,12 @@ std::size_t worker_count(const RunOptions& options) {
   auto count = default_worker_count(process_settings());
   if (auto* error = std::get_if<WorkerCountError>(&count)) throw RunStop(error->message);
   return std::get<std::size_t>(count);
+}
+
+CaseDeadlines case_deadlines() {
+  auto deadlines = read_case_deadlines(process_settings());
+  if (auto* error = std::get_if<SettingError>(&deadlines)) throw RunStop(error->message);
+  return std::get<CaseDeadlines>(deadlines);
 }
 
 // The width benchmark names are padded to.
@@ -111,6 +118,7 @@ RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor>
   settings.stack_size = case_stack_size(process_settings());
   settings.capture = !options.no_capture;
   settings.keep_failure_messages = reports.ci.keep_failure_messages();
+  settings.deadlines = case_deadlines();
   ReportConfig config = report_config(options, registry, use_color(options), settings.worker_count);
   config.junit_detail = reports.ci.junit_detail;
   const auto console = make_formatter(config, output);

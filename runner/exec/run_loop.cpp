@@ -14,9 +14,14 @@
 #include "runner/check.hpp"  // os_error_text
 #include "runner/cli/selection.hpp"
 #include "runner/cli/shuffle.hpp"
+#include "runner/exec/backtrace.hpp"
+#include "runner/exec/capture.hpp"
 #include "runner/exec/case_call.hpp"
+#include "runner/exec/case_cancellation.hpp"
 #include "runner/exec/forced_unwind.hpp"
 #include "runner/exec/result_channel.hpp"
+#include "runner/exec/thread_stack.hpp"
+#include "runner/report/number_text.hpp"
 #include "runner/report/run_tally.hpp"
 #include "runner/report/slow_case_warnings.hpp"
 
@@ -71,6 +76,29 @@ void add_to_tally(RunTally& tally, CompletedCase&& completed, bool show_output) 
       completed.verdict);
 }
 
+// What the run loop shares with a running case that has a deadline: its
+// own cancellation and the buffer its output goes into, both read when it
+// hangs. Held by the case's thread too, so it outlives an abandoned case.
+struct CaseWatch {
+  CaseCancellation cancellation;
+  CaptureBuffer output;
+};
+
+// A running case with a deadline.
+struct WatchedCase {
+  Clock::time_point started;
+  Clock::time_point deadline;
+  bool at_run_deadline = false;  // the run's deadline, not the case's own, comes first
+  std::shared_ptr<CaseWatch> watch;
+};
+
+std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a,
+                                          std::optional<Clock::time_point> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::min(*a, *b);
+}
+
 // One run of the selected cases; lives on the runner thread.
 class RunLoop {
  public:
@@ -84,6 +112,8 @@ class RunLoop {
     const auto start = Clock::now();
     const std::optional<std::uint64_t> seed = shuffle_seed(options_);
     const std::size_t total = entries_.size();
+    if (settings_.deadlines.whole_run) run_deadline_ = start + *settings_.deadlines.whole_run;
+    if (settings_.deadlines.any()) prepare_stack_sampling();
     bool stopped = false;
     try {
       formatter_.on_run_start(total, seed);
@@ -95,10 +125,12 @@ class RunLoop {
       // The report cannot be written: end the run as an interrupted one,
       // then let the I/O error stop the process.
       settings_.cancellation->cancel();
+      cancel_watched_cases();
       let_running_cases_end();
       throw;
     }
     if (interrupted()) {
+      cancel_watched_cases();
       CaseRunResult result;
       result.interrupted = true;
       const std::vector<const CaseDescriptor*> cases = still_running();
@@ -107,7 +139,7 @@ class RunLoop {
       }
       // Before the wait: a driver may kill the run before the cases end.
       formatter_.on_run_interrupted(tally_, cases);
-      result.threads_left_running = !let_running_cases_end();
+      result.threads_left_running = !let_running_cases_end() || !abandoned_.empty();
       return result;
     }
     tally_.duration = Clock::now() - start;
@@ -122,6 +154,10 @@ class RunLoop {
       result.threads_left_running = true;
     }
     result.succeeded = formatter_.on_run_finish(tally_);
+    // The reports are whole; hung cases that were cancelled get a moment to
+    // release what they hold (a child process, a sandbox).
+    let_hung_cases_end();
+    if (!abandoned_.empty()) result.threads_left_running = true;
     return result;
   }
 
@@ -176,7 +212,11 @@ class RunLoop {
       if (interrupted()) return std::nullopt;
       const auto slice_end = Clock::now() + kInterruptPoll;
       const auto until = deadline ? std::min(*deadline, slice_end) : slice_end;
-      if (auto received = channel_->receive_until(until)) return received;
+      if (auto received = channel_->receive_until(until)) {
+        // A hung case that returned after all: it was reported already.
+        if (abandoned_.erase(received->position) != 0) continue;
+        return received;
+      }
       if (deadline && Clock::now() >= *deadline) return std::nullopt;
     }
   }
@@ -204,6 +244,7 @@ class RunLoop {
   // Joins the thread of a case whose result comes after the interruption;
   // the result is not reported.
   void drop(const CompletedCase& completed) {
+    watched_.erase(completed.position);
     const auto found = running_.find(completed.position);
     if (found == running_.end()) return;
     if (found->second) found->second->join();
@@ -222,19 +263,21 @@ class RunLoop {
   bool run_one_at_a_time() {
     for (std::size_t position : case_order_) {
       if (interrupted()) return false;
+      if (run_deadline_passed_) return true;
       start_case(position);
-      std::optional<CompletedCase> completed = receive(std::nullopt);
+      std::optional<CompletedCase> completed = receive(next_case_deadline());
+      if (!completed && !interrupted()) completed = take_overdue(Clock::now());
       if (!completed || finish_or_drop(std::move(*completed))) return !interrupted();
     }
-    return false;
+    return run_deadline_passed_;
   }
 
   bool run_several() {
     SlowCaseWarnings timeouts(settings_.warn_after);
     std::size_t next = 0;
-    while (next < case_order_.size() || !running_.empty()) {
+    while ((next < case_order_.size() && !run_deadline_passed_) || !running_.empty()) {
       while (running_.size() < settings_.worker_count && next < case_order_.size() &&
-             !interrupted()) {
+             !interrupted() && !run_deadline_passed_) {
         const std::size_t position = case_order_[next++];
         start_case(position);
         timeouts.case_started(position, Clock::now());
@@ -242,15 +285,20 @@ class RunLoop {
       std::optional<CompletedCase> completed = wait_for_result(timeouts);
       if (!completed || finish_or_drop(std::move(*completed))) return !interrupted();
     }
-    return false;
+    return run_deadline_passed_;
   }
 
   // Waits for the next result, announcing every running case whose warning
-  // deadline passed meanwhile; empty when the run was interrupted.
+  // deadline passed meanwhile; a case past its own deadline comes back as
+  // hung. Empty when the run was interrupted.
   std::optional<CompletedCase> wait_for_result(SlowCaseWarnings& timeouts) {
     for (;;) {
-      std::optional<CompletedCase> received = receive(timeouts.next_deadline());
+      std::optional<CompletedCase> received =
+          receive(earliest(timeouts.next_deadline(), next_case_deadline()));
       if (!received && interrupted()) return std::nullopt;
+      if (!received) {
+        if (std::optional<CompletedCase> hung = take_overdue(Clock::now())) return hung;
+      }
       const auto still_running = [&](std::size_t position) {
         return running_.contains(position) && !(received && received->position == position);
       };
@@ -272,7 +320,14 @@ class RunLoop {
     }
     // The thread gets copies of all it uses: with fail fast it may outlive
     // this run.
-    auto body = [channel = channel_, copy = descriptor, position, call = call_settings()] {
+    std::shared_ptr<CaseWatch> watch;
+    if (settings_.deadlines.any()) watch = std::make_shared<CaseWatch>();
+    CaseCallSettings call = call_settings();
+    if (watch) {
+      call.buffer = &watch->output;
+      call.cancellation = &watch->cancellation;
+    }
+    auto body = [channel = channel_, copy = descriptor, position, call, watch] {
       try {
         channel->send(call_case(copy, position, call));
       } catch (ForcedUnwind&) {
@@ -285,6 +340,7 @@ class RunLoop {
                                           settings_.create_thread);
     if (!error) {
       running_.emplace(position, std::move(thread));
+      if (watch) watch_case(position, std::move(watch));
       return;
     }
     if (!refused_at_thread_limit(error)) {
@@ -298,6 +354,7 @@ class RunLoop {
   // Joins the case's thread and reports the result; true when fail fast
   // ends the run here.
   bool finish_case(CompletedCase completed) {
+    watched_.erase(completed.position);
     const auto found = running_.find(completed.position);
     std::optional<CaseThread> thread = std::move(found->second);
     running_.erase(found);
@@ -306,6 +363,96 @@ class RunLoop {
       completed.verdict = FailedWithNote{"panicked after reporting success"};
     }
     return report(std::move(completed));
+  }
+
+  // Gives a started case its deadline: its own, or the run's when that
+  // comes first.
+  void watch_case(std::size_t position, std::shared_ptr<CaseWatch> watch) {
+    WatchedCase watched{Clock::now(), Clock::time_point::max(), false, std::move(watch)};
+    if (settings_.deadlines.per_case) {
+      watched.deadline = watched.started + *settings_.deadlines.per_case;
+    }
+    if (run_deadline_ && *run_deadline_ < watched.deadline) {
+      watched.deadline = *run_deadline_;
+      watched.at_run_deadline = true;
+    }
+    watched_.emplace(position, std::move(watched));
+  }
+
+  std::optional<Clock::time_point> next_case_deadline() const {
+    std::optional<Clock::time_point> next;
+    for (const auto& [position, watched] : watched_) {
+      if (running_.contains(position)) next = earliest(next, watched.deadline);
+    }
+    return next;
+  }
+
+  // The first running case whose deadline passed by `now`, reported hung:
+  // failed with a note naming the limit, its output so far and its
+  // thread's stack. Its thread is left to itself and its cancellation
+  // requested; a result it sends later is dropped.
+  std::optional<CompletedCase> take_overdue(Clock::time_point now) {
+    for (auto it = watched_.begin(); it != watched_.end(); ++it) {
+      const auto found = running_.find(it->first);
+      if (found == running_.end() || it->second.deadline > now) continue;
+      const WatchedCase watched = std::move(it->second);
+      const std::size_t position = it->first;
+      watched_.erase(it);
+      std::vector<void*> frames;
+      if (found->second) {
+        frames = sample_stack(found->second->native_handle());
+        found->second->detach();
+        found->second.reset();
+      }
+      watched.watch->cancellation.cancel();
+      abandoned_.insert(position);
+      if (watched.at_run_deadline) run_deadline_passed_ = true;
+      return hung_case(position, watched, frames, now);
+    }
+    return std::nullopt;
+  }
+
+  CompletedCase hung_case(std::size_t position, const WatchedCase& watched,
+                          const std::vector<void*>& frames, Clock::time_point now) const {
+    const CaseDescriptor& descriptor = entries_[position];
+    std::string note = "timed out: still running ";
+    if (watched.at_run_deadline) {
+      note += "at the run's deadline, " + plain_seconds(*settings_.deadlines.whole_run) +
+              " s after it started";
+      if (settings_.deadlines.driver_limit) {
+        note += " (TEST_TIMEOUT is " + plain_seconds(*settings_.deadlines.driver_limit) + " s)";
+      }
+    } else {
+      note += "after " + plain_seconds(*settings_.deadlines.per_case) + " s (" +
+              std::string(kCaseTimeoutSetting.name) + ")";
+    }
+    std::string output = watched.watch->output.contents();
+    output += "\ncase '" + std::string(descriptor.name) + "' " + note;
+    if (frames.empty()) {
+      output += "; its thread's stack could not be taken\n";
+    } else {
+      output += "; its thread's stack at that moment:\n" + stack_text(frames);
+    }
+    CompletedCase completed{position, &descriptor, FailedWithNote{std::move(note)}, std::nullopt,
+                            std::move(output)};
+    if (options_.time_limits) completed.duration = now - watched.started;
+    return completed;
+  }
+
+  // Cancels every running case that has a cancellation of its own, as the
+  // run's is cancelled.
+  void cancel_watched_cases() {
+    for (auto& [position, watched] : watched_) watched.watch->cancellation.cancel();
+  }
+
+  // Waits up to the grace for hung cases to return, dropping their results.
+  void let_hung_cases_end() {
+    const auto give_up = Clock::now() + settings_.hung_case_grace;
+    while (!abandoned_.empty()) {
+      std::optional<CompletedCase> completed = channel_->receive_until(give_up);
+      if (!completed) return;
+      abandoned_.erase(completed->position);
+    }
   }
 
   bool run_benchmarks() {
@@ -348,7 +495,8 @@ class RunLoop {
   }
 
   void check_counts() const {
-    if (options_.fail_fast) return;
+    // Fail fast and the run's deadline leave cases unreported on purpose.
+    if (options_.fail_fast || run_deadline_passed_) return;
     if (tally_.passed + tally_.failed + tally_.ignored + tally_.measured != tally_.total) {
       std::fputs("runner: a case was lost or counted twice\n", stderr);
       std::abort();
@@ -365,6 +513,10 @@ class RunLoop {
   std::vector<std::size_t> case_order_;  // positions of the cases in start order
   std::map<std::size_t, std::optional<CaseThread>> running_;  // started, not reported
   std::vector<std::size_t> cut_short_;  // results dropped, as they came after the interruption
+  std::map<std::size_t, WatchedCase> watched_;  // running cases with a deadline
+  std::set<std::size_t> abandoned_;             // reported hung; their results have not come
+  std::optional<Clock::time_point> run_deadline_;
+  bool run_deadline_passed_ = false;
   std::shared_ptr<ResultChannel> channel_ = std::make_shared<ResultChannel>();
 };
 

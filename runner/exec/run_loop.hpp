@@ -14,6 +14,7 @@
 
 #include "runner/cancellation.hpp"
 #include "runner/case.hpp"
+#include "runner/cli/case_deadlines.hpp"
 #include "runner/cli/options.hpp"
 #include "runner/exec/case_thread.hpp"
 #include "runner/report/report.hpp"
@@ -40,13 +41,22 @@ struct CaseRunSettings {
   // running ones get `interrupted_case_wait` to end.
   Cancellation* cancellation = &run_cancellation();
   std::chrono::steady_clock::duration interrupted_case_wait = std::chrono::seconds(10);
+  // When a running case is hung. A hung case is reported failed at once with
+  // its thread's stack and its own cancellation (runner/cancellation.hpp)
+  // is requested; its slot goes to the next case and its late result is
+  // ignored. At the run's deadline no further case starts.
+  CaseDeadlines deadlines;
+  // How long a finished run waits for hung cases that were cancelled to
+  // release what they hold, before the process ends without them.
+  std::chrono::steady_clock::duration hung_case_grace = std::chrono::milliseconds(500);
 };
 
 /// How the running of cases ended.
 struct CaseRunResult {
-  bool succeeded = false;             // the formatter's answer at run finish
-  bool threads_left_running = false;  // fail fast or an interruption left cases running
-  bool interrupted = false;           // the run was interrupted; no run finish was reported
+  bool succeeded = false;  // the formatter's answer at run finish
+  bool threads_left_running =
+      false;                 // fail fast, a hung case or an interruption left cases running
+  bool interrupted = false;  // the run was interrupted; no run finish was reported
   // When interrupted: the names of the cases started and not reported.
   std::vector<std::string> still_running;
   // Every registered case was selected, run and reported (runner_main.hpp,

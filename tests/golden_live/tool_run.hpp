@@ -29,8 +29,10 @@ struct RunLimits {
   /// The tool is ended when it has not exited this long after its start;
   /// none: it may run as long as it likes.
   std::optional<std::chrono::milliseconds> time_limit = std::nullopt;
-  /// The tool is ended as soon as this is cancelled; null: never.
-  const runner::Cancellation* cancellation = &runner::run_cancellation();
+  /// The tool is ended as soon as this is cancelled; null: never. By
+  /// default the running case's cancellation: the run's interruption, or
+  /// the case running past its deadline.
+  const runner::Cancellation* cancellation = &runner::case_cancellation();
 };
 
 /// Runs `command` as `child_process::capture` runs a child (a process group
@@ -47,7 +49,7 @@ struct RunLimits {
 RunResult run_captured(const ToolCommand& command, const RunLimits& limits, std::error_code& error);
 
 /// The same with the default limits: no time limit, ended when the run is
-/// interrupted.
+/// interrupted or the case runs past its deadline.
 RunResult run_captured(const ToolCommand& command, std::error_code& error);
 
 }  // namespace golden_live

@@ -1,0 +1,51 @@
+// Cases that hang or pass, for the tests of hung cases (hung_case_test.cpp):
+// each test selects the cases it needs by name.
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>  // std::getenv
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "runner/cancellation.hpp"
+#include "runner/case.hpp"
+#include "runner/check.hpp"
+#include "runner/runner_main.hpp"
+
+int main(int argc, char** argv) {
+  runner::runner_main({argv, argv + argc}, runner::registered_cases());
+  return 0;
+}
+
+namespace {
+
+std::atomic<unsigned long> g_spins{0};
+
+[[gnu::noinline]] void spin_in_a_named_function() {
+  for (;;) g_spins.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+RUNNER_CASE(a_passes) {}
+
+RUNNER_CASE(b_loops_forever) {
+  std::cout << "started looping" << std::endl;
+  spin_in_a_named_function();
+}
+
+RUNNER_CASE(c_passes_after_a_moment) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+// Waits for its cancellation, then leaves a mark in HUNG_FIXTURE_MARK and
+// returns.
+RUNNER_CASE(d_waits_for_its_cancellation) {
+  const runner::Cancellation& cancellation = runner::case_cancellation();
+  while (!cancellation.cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (const char* mark = std::getenv("HUNG_FIXTURE_MARK")) std::ofstream(mark) << "cancelled";
+}
+
+RUNNER_CASE(e_passes) {}

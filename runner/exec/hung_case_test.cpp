@@ -1,0 +1,175 @@
+// Runs of hung_case_fixture with deadlines: what a hung case's report holds,
+// that the run goes on and ends by itself, and what a bad setting gets.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runner/exec/frame_names.hpp"
+#include "test_support/ci.hpp"
+#include "test_support/scoped_temp_dir.hpp"
+#include "test_support/subprocess.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FixtureRun {
+  test_support::ChildResult ending;
+  std::string out;
+  std::string err;
+  std::string xml;
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class HungCaseTest : public ::testing::Test {
+ protected:
+  FixtureRun run(const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& settings) {
+    std::vector<std::string> argv{HUNG_CASE_FIXTURE};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment = test_support::inherited_environment();
+    for (const char* name : {"RUNNER_CASE_TIMEOUT=", "TEST_TIMEOUT=", "XML_OUTPUT_FILE="}) {
+      std::erase_if(environment, [&](const std::string& entry) { return entry.starts_with(name); });
+    }
+    environment.push_back("XML_OUTPUT_FILE=" + xml_path().string());
+    environment.push_back("HUNG_FIXTURE_MARK=" + mark_path().string());
+    environment.insert(environment.end(), settings.begin(), settings.end());
+    FixtureRun result;
+    result.ending.wait_status = test_support::run_to_files(
+        argv, environment, directory_.file("out"), directory_.file("err"));
+    result.out = read_file(directory_.file("out"));
+    result.err = read_file(directory_.file("err"));
+    result.xml = read_file(xml_path());
+    return result;
+  }
+
+  fs::path xml_path() const { return directory_.file("report.xml"); }
+  fs::path mark_path() const { return directory_.file("mark"); }
+
+  // Well-formed as xmllint reads it, where there is xmllint; Windows has no
+  // shell to run it (the document is the same code's on both).
+  void expect_well_formed_xml() {
+    if (!test_support::has_posix_shell()) return;
+    if (!test_support::run_shell("command -v xmllint >/dev/null 2>&1").exited_with(0)) {
+      SKIP_OR_FAIL_UNDER_CI("xmllint is not installed: the document's form is not checked");
+    }
+    const test_support::ChildResult lint = test_support::run_shell(
+        "xmllint --noout " + test_support::shell_word(xml_path().string()) + " 2>&1");
+    EXPECT_TRUE(lint.exited_with(0)) << lint.output;
+  }
+
+  test_support::ScopedTempDir directory_{"hung_case"};
+};
+
+bool holds(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The hung function is named where the build names frames (libdw; the
+// Windows build promises module offsets only).
+bool names_the_hung_function(const std::string& text) {
+  return !runner::frame_names_have_lines() || holds(text, "spin_in_a_named_function");
+}
+
+const std::string kHungNote = "timed out: still running after 0.5 s (RUNNER_CASE_TIMEOUT)";
+
+TEST_F(HungCaseTest, AHungCaseFailsWithItsStackWhileTheOthersRunOn) {
+  const FixtureRun result = run({"--test-threads", "2"}, {"RUNNER_CASE_TIMEOUT=0.5"});
+  EXPECT_TRUE(result.ending.exited_with(101)) << result.ending.ending() << "\n" << result.err;
+  EXPECT_TRUE(holds(result.out, "test b_loops_forever ... FAILED\n")) << result.out;
+  for (const char* passed : {"a_passes", "c_passes_after_a_moment", "e_passes"}) {
+    EXPECT_TRUE(holds(result.out, "test " + std::string(passed) + " ... ok\n")) << result.out;
+  }
+  // The failures section: what it printed, the limit and where it was.
+  EXPECT_TRUE(holds(result.out, "started looping\n\ncase 'b_loops_forever' " + kHungNote +
+                                    "; its thread's stack at that moment:\nstack backtrace:\n"))
+      << result.out;
+  EXPECT_TRUE(names_the_hung_function(result.out)) << result.out;
+  EXPECT_TRUE(holds(result.out, "note: " + kHungNote)) << result.out;
+  EXPECT_TRUE(holds(result.out, "3 passed; 2 failed;")) << result.out;
+  // The case that watched its cancellation was told, and returned.
+  EXPECT_EQ(read_file(mark_path()), "cancelled");
+
+  EXPECT_TRUE(holds(result.xml, R"(failures="2" tests="5")")) << result.xml;
+  EXPECT_TRUE(holds(result.xml, R"(name="b_loops_forever" time="0"><failure message=")" +
+                                    kHungNote + R"(" type="assert"/><system-out>)"))
+      << result.xml;
+  EXPECT_TRUE(names_the_hung_function(result.xml)) << result.xml;
+  for (const char* passed : {"a_passes", "c_passes_after_a_moment", "e_passes"}) {
+    EXPECT_TRUE(holds(result.xml, R"(name=")" + std::string(passed) + R"(" time="0"/>)"))
+        << result.xml;
+  }
+  expect_well_formed_xml();
+}
+
+TEST_F(HungCaseTest, WithOneWorkerTheCasesAfterAHungOneStillRun) {
+  const FixtureRun result = run({"--test-threads", "1", "--format", "json", "-Zunstable-options",
+                                 "b_loops_forever", "c_passes", "e_passes"},
+                                {"RUNNER_CASE_TIMEOUT=0.5", "RUNNER_UNSTABLE=1"});
+  EXPECT_TRUE(result.ending.exited_with(101)) << result.ending.ending() << "\n" << result.err;
+  EXPECT_TRUE(
+      holds(result.out, R"({ "type": "test", "name": "b_loops_forever", "event": "failed", )"
+                        R"("stdout": "started looping\n\ncase 'b_loops_forever' )" +
+                            kHungNote))
+      << result.out;
+  EXPECT_TRUE(holds(result.out, R"("message": ")" + kHungNote + R"(" })")) << result.out;
+  EXPECT_TRUE(
+      holds(result.out, R"({ "type": "test", "name": "c_passes_after_a_moment", "event": "ok" })"))
+      << result.out;
+  EXPECT_TRUE(holds(result.out, R"({ "type": "test", "name": "e_passes", "event": "ok" })"))
+      << result.out;
+  EXPECT_TRUE(holds(result.out, R"("passed": 2, "failed": 1,)")) << result.out;
+}
+
+TEST_F(HungCaseTest, ADriversTimeoutGivesTheRunADeadlineBeforeIt) {
+  // TEST_TIMEOUT=2: the run's deadline comes 1 s after its start.
+  const FixtureRun result =
+      run({"--test-threads", "2", "a_passes", "b_loops_forever"}, {"TEST_TIMEOUT=2"});
+  EXPECT_TRUE(result.ending.exited_with(101)) << result.ending.ending() << "\n" << result.err;
+  const std::string note =
+      "timed out: still running at the run's deadline, 1 s after it started (TEST_TIMEOUT is 2 s)";
+  EXPECT_TRUE(holds(result.xml, R"(failures="1" tests="2")")) << result.xml;
+  EXPECT_TRUE(holds(result.xml, R"(<failure message=")" + note + R"(" type="assert"/>)"))
+      << result.xml;
+  EXPECT_TRUE(names_the_hung_function(result.xml)) << result.xml;
+  EXPECT_TRUE(holds(result.xml, R"(name="a_passes" time="0"/>)")) << result.xml;
+  expect_well_formed_xml();
+}
+
+TEST_F(HungCaseTest, ABadSettingStopsTheRunBeforeAnyCase) {
+  struct Row {
+    std::string setting;
+    std::string message;
+  };
+  const std::vector<Row> rows = {
+      {"RUNNER_CASE_TIMEOUT=0",
+       "error: RUNNER_CASE_TIMEOUT is `0`, should be a positive number of seconds.\n"},
+      {"RUNNER_CASE_TIMEOUT=-1",
+       "error: RUNNER_CASE_TIMEOUT is `-1`, should be a positive number of seconds.\n"},
+      {"RUNNER_CASE_TIMEOUT=2s",
+       "error: RUNNER_CASE_TIMEOUT is `2s`, should be a positive number of seconds.\n"},
+      {"RUNNER_CASE_TIMEOUT=",
+       "error: RUNNER_CASE_TIMEOUT is ``, should be a positive number of seconds.\n"},
+      {"TEST_TIMEOUT=1.5",
+       "error: TEST_TIMEOUT is `1.5`, should be a positive whole number of seconds.\n"},
+  };
+  for (const Row& row : rows) {
+    const FixtureRun result = run({"a_passes"}, {row.setting});
+    EXPECT_TRUE(result.ending.exited_with(101)) << row.setting << ": " << result.ending.ending();
+    EXPECT_EQ(result.err, row.message) << row.setting;
+    EXPECT_EQ(result.out, "") << row.setting;
+  }
+}
+
+}  // namespace
