@@ -8,6 +8,8 @@
 #                                    register only the cases these select,
 #                                    as the runner's own filters would
 #     [LABELS <label>...] [TIMEOUT <seconds>]
+#                                    TIMEOUT also sets RUNNER_CASE_TIMEOUT a
+#                                    tenth shorter (by 0.5 s to 10 s)
 #     [PROPERTIES <name> <value>...] set on every test of this call only
 #     [INCLUDE_IGNORED]              run ignored cases instead of disabling them
 #     [WORKING_DIRECTORY <dir>]

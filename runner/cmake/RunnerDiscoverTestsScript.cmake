@@ -43,6 +43,29 @@ function(_runner_append_quoted text)
 endfunction()
 
 # Appends ` <name> <value>` to `text`, the value bracket-quoted whole.
+# The runner's own limit for a case under CTest's TIMEOUT of `timeout` whole
+# seconds: a tenth shorter (by 0.5 s to 10 s), so that the runner reports
+# the hung case with its stack before CTest kills the process. Empty for a
+# time-out that is not a positive whole number.
+function(_runner_case_timeout out timeout)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT timeout MATCHES "^[0-9]+$" OR timeout EQUAL 0)
+    return()
+  endif()
+  math(EXPR limit "${timeout} * 1000")
+  math(EXPR margin "${limit} / 10")
+  if(margin LESS 500)
+    set(margin 500)
+  elseif(margin GREATER 10000)
+    set(margin 10000)
+  endif()
+  math(EXPR shorter "${limit} - ${margin}")
+  math(EXPR whole "${shorter} / 1000")
+  math(EXPR thousandths "${shorter} % 1000 + 1000")
+  string(SUBSTRING "${thousandths}" 1 3 thousandths)
+  set(${out} "${whole}.${thousandths}" PARENT_SCOPE)
+endfunction()
+
 function(_runner_append_property text name value)
   _runner_bracket(quoted "${value}")
   set(${text} "${${text}} ${name} ${quoted}" PARENT_SCOPE)
@@ -89,6 +112,10 @@ function(_runner_case_lines out line)
   endif()
   if(_runner_timeout)
     _runner_append_property(properties TIMEOUT "${_runner_timeout}")
+    _runner_case_timeout(case_timeout "${_runner_timeout}")
+    if(case_timeout)
+      _runner_append_property(properties ENVIRONMENT_MODIFICATION "RUNNER_CASE_TIMEOUT=set:${case_timeout}")
+    endif()
   endif()
   # The caller's own properties come last, so they may replace the above.
   _runner_append_quoted(properties _runner_properties)

@@ -302,6 +302,9 @@ TEST_F(DiscoveryProject, CommandsAndPropertiesFollowTheCallThatRegisteredThem) {
   EXPECT_EQ(strings(included.properties.at("ENVIRONMENT")),
             (std::vector<std::string>{"FROM_DISCOVERY=1", "SECOND=2"}));
   EXPECT_EQ(included.properties.at("TIMEOUT"), json::Value{json::Number{"7.0"}});
+  // The runner's own limit comes first, so its report names the hung case.
+  EXPECT_EQ(strings(included.properties.at("ENVIRONMENT_MODIFICATION")),
+            (std::vector<std::string>{"RUNNER_CASE_TIMEOUT=set:6.300"}));
   EXPECT_EQ(included.properties.at("COST"), json::Value{json::Number{"3.0"}});
 }
 
