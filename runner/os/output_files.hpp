@@ -27,8 +27,14 @@ std::FILE* open_for_writing(const std::string& path, std::error_code& error);
 
 /// Makes a new file at `path` and opens it for writing in binary; null with
 /// `error` set when it cannot, in particular when the name is taken
-/// (`names_taken(error)`).
+/// (`names_taken(error)`). Until it is closed the file is held as in use, so
+/// that `remove_abandoned_file` in another process leaves it alone.
 std::FILE* create_new_file(const std::string& path, std::error_code& error);
+
+/// Removes the file `path` made by `create_new_file` unless a process still
+/// holds it open (on POSIX it holds a lock on it; on Windows it is open
+/// without sharing deletion); true when it was removed.
+bool remove_abandoned_file(const std::string& path);
 
 /// Whether `error` from `create_new_file` says the name was taken.
 bool names_taken(const std::error_code& error);

@@ -1,5 +1,6 @@
 #include <fcntl.h>     // open
 #include <stdlib.h>    // realpath
+#include <sys/file.h>  // flock
 #include <sys/stat.h>  // stat
 #include <unistd.h>    // close, unlink
 
@@ -59,6 +60,9 @@ std::FILE* open_for_writing(const std::string& path, std::error_code& error) {
 
 std::FILE* create_new_file(const std::string& path, std::error_code& error) {
   const int fd = open_retrying(path, O_WRONLY | O_CREAT | O_EXCL);
+  // Held while open; the lock goes with the last descriptor, even when the
+  // process is killed.
+  if (fd >= 0) (void)::flock(fd, LOCK_EX | LOCK_NB);
   std::FILE* file = stream_of(fd, error);
   if (file == nullptr && fd >= 0) ::unlink(path.c_str());
   return file;
@@ -66,6 +70,15 @@ std::FILE* create_new_file(const std::string& path, std::error_code& error) {
 
 bool names_taken(const std::error_code& error) {
   return error == std::errc::file_exists;
+}
+
+bool remove_abandoned_file(const std::string& path) {
+  const int fd = open_retrying(path, O_RDONLY | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool abandoned = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  const bool removed = abandoned && ::unlink(path.c_str()) == 0;
+  ::close(fd);
+  return removed;
 }
 
 std::error_code touch_file(const std::string& path) {

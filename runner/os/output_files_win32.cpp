@@ -113,7 +113,17 @@ std::FILE* open_for_writing(const std::string& path, std::error_code& error) {
 }
 
 std::FILE* create_new_file(const std::string& path, std::error_code& error) {
-  return stream_of(open_handle(path, GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL), error);
+  // Not shared for deletion: while it is open no other run removes it.
+  const std::filesystem::path native = text::path_from_text(path);
+  UniqueHandle handle(CreateFileW(native.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return stream_of(std::move(handle), error);
+}
+
+bool remove_abandoned_file(const std::string& path) {
+  // A file still open in a run refuses deletion (a sharing violation).
+  const std::filesystem::path native = text::path_from_text(path);
+  return DeleteFileW(native.c_str()) != 0;
 }
 
 bool names_taken(const std::error_code& error) {

@@ -1,11 +1,13 @@
 #include "runner/report/file_output.hpp"
 
 #include <cerrno>
+#include <filesystem>
 #include <random>
 #include <system_error>
 
 #include "runner/os/file_error.hpp"
 #include "runner/os/output_files.hpp"
+#include "text/path_text.hpp"
 
 namespace runner {
 namespace {
@@ -32,6 +34,37 @@ std::FILE* create_beside(const std::string& path, std::string& temp_path, std::e
   return nullptr;
 }
 
+// Whether `name` is `report` followed by ".tmp" and six letters or digits.
+bool names_a_temporary_of(std::string_view name, std::string_view report) {
+  constexpr std::string_view kTag = ".tmp";
+  if (name.size() != report.size() + kTag.size() + 6 || !name.starts_with(report)) return false;
+  if (name.substr(report.size(), kTag.size()) != kTag) return false;
+  for (const char c : name.substr(report.size() + kTag.size())) {
+    const bool alphanumeric =
+        (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alphanumeric) return false;
+  }
+  return true;
+}
+
+// Removes the report an earlier run left at `path` and the temporary files
+// of earlier runs that were killed before they completed theirs. Best
+// effort: what cannot be removed is left, and the run goes on.
+void clear_earlier_reports(const std::string& path) {
+  (void)remove_file(path);
+  const std::filesystem::path report = text::path_from_text(path);
+  const std::string report_name = text::path_text(report.filename());
+  std::filesystem::path directory = report.parent_path();
+  if (directory.empty()) directory = ".";
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
+       it.increment(error)) {
+    if (names_a_temporary_of(text::path_text(it->path().filename()), report_name)) {
+      (void)remove_abandoned_file(text::path_text(it->path()));
+    }
+  }
+}
+
 // What a stream call left in errno; a short write does not always leave a
 // reason there, so it is an I/O error then.
 [[nodiscard]] std::error_code last_errno() {
@@ -48,6 +81,7 @@ FileOutput::FileOutput(const std::string& path, std::string_view setting)
     if (!file_) fail("create", error);
     return;
   }
+  clear_earlier_reports(path_);
   file_.reset(create_beside(path_, temp_path_, error));
   if (!file_) fail("create", error);
 }

@@ -15,7 +15,11 @@ namespace runner {
 /// The text goes to a temporary file beside the path ("<path>.tmpXXXXXX",
 /// in the same directory, so the same file system) and is renamed onto the
 /// path by `complete`: a reader finds the whole report or none, never a
-/// part, even when the run is killed. A link at the path is followed: its
+/// part, even when the run is killed. The report of an earlier run is
+/// removed when the output is made, so a run that never completes its
+/// report leaves none rather than an older one that would pass for its own;
+/// so are the temporary files of earlier runs that were killed (those no
+/// running process holds). A link at the path is followed: its
 /// target is replaced. A path that names something other than a regular
 /// file (/dev/null, a pipe) is written directly instead.
 class FileOutput final : public ReportOutput {

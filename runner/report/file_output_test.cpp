@@ -38,15 +38,16 @@ std::vector<std::string> names_in(const fs::path& directory) {
 }
 
 // What a reader finds at the path while the report is written, once it is
-// complete, and after a run that ended before the report was whole.
-TEST(FileOutputTest, AReaderFindsTheWholeReportOrTheOldFileNeverAPart) {
+// complete, and after a run that ended before the report was whole: this
+// run's whole report or nothing, never a part nor an earlier run's.
+TEST(FileOutputTest, AReaderFindsThisRunsWholeReportOrNone) {
   const ScopedTempDir directory;
   const fs::path path = directory.file("test.xml");
-  write_file(path, "old");
+  write_file(path, "an earlier run's");
   {
     FileOutput output(text::path_text(path), "XML_OUTPUT_FILE");
     output.write("<?xml");
-    EXPECT_EQ(read_file(path), "old") << "the path changed before the report was whole";
+    EXPECT_FALSE(fs::exists(path)) << "an earlier run's report stands while this one is written";
     output.write(" whole/>\n");
     output.complete();
     EXPECT_EQ(read_file(path), "<?xml whole/>\n");
@@ -55,9 +56,31 @@ TEST(FileOutputTest, AReaderFindsTheWholeReportOrTheOldFileNeverAPart) {
     FileOutput output(text::path_text(path), "XML_OUTPUT_FILE");
     output.write("<?xml fragment");
   }  // never completed: an interrupted or failed run
-  EXPECT_EQ(read_file(path), "<?xml whole/>\n");
-  EXPECT_EQ(names_in(directory.path()), std::vector<std::string>{"test.xml"})
-      << "a temporary file was left";
+  EXPECT_EQ(names_in(directory.path()), std::vector<std::string>{})
+      << "a temporary file or the earlier report was left";
+}
+
+// Temporary files that killed runs left beside the path are cleared; those
+// of a run still writing, and other files, are not.
+TEST(FileOutputTest, TheTemporaryFilesOfKilledRunsAreCleared) {
+  const ScopedTempDir directory;
+  const fs::path path = directory.file("test.xml");
+  for (const char* name : {"test.xml.tmpAb3dE9", "test.xml.tmpzzzzzz", "test.xml.tmp12345",
+                           "test.xml.tmp1234567", "other.xml.tmpAb3dE9", "test.xml.old"}) {
+    write_file(directory.file(name), "left");
+  }
+  FileOutput running(text::path_text(path), "XML_OUTPUT_FILE");
+  const std::vector<std::string> with_running = names_in(directory.path());
+  ASSERT_EQ(with_running.size(), 5u) << "the running output's file is not beside the path";
+  FileOutput output(text::path_text(path), "XML_OUTPUT_FILE");
+  const std::vector<std::string> names = names_in(directory.path());
+  EXPECT_EQ(names.size(), 6u) << "the running output's file was removed";
+  for (const std::string& kept : with_running) {
+    EXPECT_NE(std::find(names.begin(), names.end(), kept), names.end()) << kept;
+  }
+  for (const char* gone : {"test.xml.tmpAb3dE9", "test.xml.tmpzzzzzz"}) {
+    EXPECT_EQ(std::find(names.begin(), names.end(), gone), names.end()) << gone;
+  }
 }
 
 TEST(FileOutputTest, ANewFileGetsTheModeOfANewFile) {
