@@ -30,7 +30,7 @@ set(runner_test_sources
   exec/capture_test.cpp exec/capture_test_posix.cpp exec/capture_test_win32.cpp
   exec/failure_text_test.cpp
   exec/backtrace_posix_test.cpp
-  exec/hung_case_test.cpp
+  exec/case_ending_test.cpp
   exec/fatal_hook_test.cpp
   report/report_test.cpp
   report/result_log_test.cpp
@@ -142,9 +142,9 @@ target_compile_definitions(subproject_tests PRIVATE
 discover_gtests(subproject_tests)
 
 # Hangs and crashes in named ways, for the tests of hung and crashed cases.
-add_executable(hung_case_fixture exec/hung_case_fixture.cpp)
-target_link_libraries(hung_case_fixture PRIVATE runner project_warnings)
-link_statically_where_possible(hung_case_fixture)
-add_dependencies(runner_tests hung_case_fixture)
-set_source_files_properties(exec/hung_case_test.cpp PROPERTIES
-  COMPILE_DEFINITIONS "HUNG_CASE_FIXTURE=\"$<TARGET_FILE:hung_case_fixture>\"")
+add_executable(case_ending_fixture exec/case_ending_fixture.cpp)
+target_link_libraries(case_ending_fixture PRIVATE runner project_warnings)
+link_statically_where_possible(case_ending_fixture)
+add_dependencies(runner_tests case_ending_fixture)
+set_source_files_properties(exec/case_ending_test.cpp PROPERTIES
+  COMPILE_DEFINITIONS "CASE_ENDING_FIXTURE=\"$<TARGET_FILE:case_ending_fixture>\"")

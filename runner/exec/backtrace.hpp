@@ -21,6 +21,12 @@ void prepare_stack_capture();
 /// `frames`; answers how many it wrote.
 std::size_t capture_frames(std::span<void*> frames);
 
+/// Of `frames` captured inside a signal handler or an exception filter, the
+/// index of the frame that was interrupted, found by the program counter in
+/// the handler's `context` (a `ucontext_t`, a `CONTEXT`), so that the
+/// handler's own frames can be left out; 0 when it is not among them.
+std::size_t interrupted_frame(std::span<void* const> frames, const void* context);
+
 /// "stack backtrace:" and one entry per frame, innermost first:
 /// "  <n>: <function>", then "             at <file>:<line>" where debug
 /// information names the place; a frame without a function name shows its

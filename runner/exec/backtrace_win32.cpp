@@ -13,4 +13,13 @@ std::size_t capture_frames(std::span<void*> frames) {
   return RtlCaptureStackBackTrace(0, room, frames.data(), nullptr);
 }
 
+std::size_t interrupted_frame(std::span<void* const> frames, const void* context) {
+  if (context == nullptr) return 0;
+  const auto pc = reinterpret_cast<void*>(static_cast<const CONTEXT*>(context)->Rip);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (frames[i] == pc) return i;
+  }
+  return 0;
+}
+
 }  // namespace runner

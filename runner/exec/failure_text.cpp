@@ -37,6 +37,10 @@ CaseNameScope::~CaseNameScope() {
   t_case_name = previous_;
 }
 
+std::optional<std::string_view> current_case_name() {
+  return t_case_name;
+}
+
 std::string current_thread_name() {
   if (t_case_name) return std::string(*t_case_name);
   if (is_main_thread()) return "main";

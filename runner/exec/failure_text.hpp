@@ -30,6 +30,10 @@ class CaseNameScope {
 /// "<unnamed>" for any other thread.
 std::string current_thread_name();
 
+/// The name of the case the calling thread runs, if it runs one. Safe in a
+/// signal handler.
+std::optional<std::string_view> current_case_name();
+
 /// Whether the backtrace setting in `settings` asks for a backtrace: present
 /// and not "0".
 bool backtrace_requested(const Settings& settings);

@@ -14,6 +14,8 @@ std::terminate_handler g_previous_terminate = nullptr;
 // The process dies once: the output is written by the first fatal failure
 // only (terminate calls abort, which raises SIGABRT).
 std::atomic<bool> g_dumped{false};
+// The buffer the first one wrote, for the handlers that come after it.
+std::atomic<const CaptureBuffer*> g_dumped_buffer{nullptr};
 
 void on_terminate() {
   detail::dump_captured_output();
@@ -25,18 +27,21 @@ void on_terminate() {
 
 namespace detail {
 
-void dump_captured_output() {
-  if (g_dumped.exchange(true)) return;
+const CaptureBuffer* dump_captured_output() {
+  if (g_dumped.exchange(true)) return g_dumped_buffer.load();
   hold_standard_streams();
   // The failure's own report that follows goes to the real standard error.
   const CaptureBuffer* buffer = abandon_current_capture();
   if (buffer != nullptr) buffer->try_read(write_to_standard_output);
+  g_dumped_buffer = buffer;
+  return buffer;
 }
 
 }  // namespace detail
 
 FatalHook::FatalHook() {
   g_dumped = false;
+  g_dumped_buffer = nullptr;
   g_previous_terminate = std::set_terminate(on_terminate);
   detail::install_fatal_handlers();
 }

@@ -9,9 +9,11 @@
 namespace runner {
 
 /// While alive, a fatal failure first writes the failing thread's captured
-/// output so far to the process's standard output, then lets the failure
-/// take its usual course (the previous terminate handler, signal action or
-/// exception filter).
+/// output so far to the process's standard output, then, on a case thread,
+/// lets the runner thread complete the reports (crash_report.hpp), then lets
+/// the failure take its usual course (the previous terminate handler or
+/// signal action; on Windows the previous exception filter, else the end of
+/// the process with the exception's code).
 class FatalHook {
  public:
   FatalHook();
@@ -20,10 +22,14 @@ class FatalHook {
   FatalHook& operator=(const FatalHook&) = delete;
 };
 
+class CaptureBuffer;
+
 namespace detail {
 /// Writes the failing thread's captured output once, whatever called it
 /// first; what the platform's handlers call before the process dies.
-void dump_captured_output();
+/// Answers the buffer it wrote, also on later calls (null when that thread
+/// captured nothing).
+const CaptureBuffer* dump_captured_output();
 
 /// The platform's part. `install_fatal_handlers` puts its handlers in place
 /// (each calls `dump_captured_output` first); `remove_fatal_handlers` puts

@@ -1,12 +1,14 @@
 // The fatal signals on POSIX.
 
 #include <signal.h>
-#include <unistd.h>  // write
+#include <time.h>    // nanosleep
+#include <unistd.h>  // write, pause
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
 
+#include "runner/exec/crash_report.hpp"
 #include "runner/exec/fatal_hook.hpp"
 #include "runner/os/standard_streams.hpp"
 
@@ -24,8 +26,34 @@ std::size_t signal_slot(int signal) {
   return 0;
 }
 
-void on_fatal_signal(int signal, siginfo_t* info, void*) {
-  dump_captured_output();
+const char* signal_name(int signal) {
+  switch (signal) {
+    case SIGSEGV:
+      return "SIGSEGV";
+    case SIGBUS:
+      return "SIGBUS";
+    case SIGFPE:
+      return "SIGFPE";
+    case SIGILL:
+      return "SIGILL";
+    default:
+      return "SIGABRT";
+  }
+}
+
+void write_all(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void on_fatal_signal(int signal, siginfo_t* info, void* context) {
+  const CaptureBuffer* output = dump_captured_output();
+  complete_reports_before_dying(signal_name(signal), output, context);
   // Back to what was there before. A fault happens again when this handler
   // returns, with its real details; a signal that was sent must be sent again.
   sigaction(signal, &g_previous_actions[signal_slot(signal)], nullptr);
@@ -57,13 +85,25 @@ void hold_standard_streams() {
 }
 
 void write_to_standard_output(std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(1, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
+  write_all(1, bytes);
+}
+
+void write_to_standard_error(std::string_view bytes) {
+  write_all(2, bytes);
+}
+
+void release_standard_streams() {
+  funlockfile(real_stdout());
+  funlockfile(real_stderr());
+}
+
+void pause_briefly() {
+  const timespec step{0, 10'000'000};
+  nanosleep(&step, nullptr);
+}
+
+void wait_for_the_end() {
+  for (;;) ::pause();
 }
 
 }  // namespace runner::detail

@@ -18,6 +18,8 @@
 #include "runner/exec/capture.hpp"
 #include "runner/exec/case_call.hpp"
 #include "runner/exec/case_cancellation.hpp"
+#include "runner/exec/crash_report.hpp"
+#include "runner/exec/fatal_hook.hpp"
 #include "runner/exec/forced_unwind.hpp"
 #include "runner/exec/result_channel.hpp"
 #include "runner/exec/thread_stack.hpp"
@@ -114,6 +116,10 @@ class RunLoop {
     const std::size_t total = entries_.size();
     if (settings_.deadlines.whole_run) run_deadline_ = start + *settings_.deadlines.whole_run;
     if (settings_.deadlines.any()) prepare_stack_sampling();
+    // The pretty report of one case at a time shows the case under way.
+    const CrashCompletion crash_completion(
+        options_.format == ReportFormat::json || options_.format == ReportFormat::junit,
+        !(options_.format == ReportFormat::pretty && settings_.worker_count == 1));
     bool stopped = false;
     try {
       formatter_.on_run_start(total, seed);
@@ -129,6 +135,7 @@ class RunLoop {
       let_running_cases_end();
       throw;
     }
+    if (CrashCompletion::pending()) complete_after_crash();
     if (interrupted()) {
       cancel_watched_cases();
       CaseRunResult result;
@@ -189,6 +196,41 @@ class RunLoop {
   }
 
   bool interrupted() const { return settings_.cancellation->cancelled(); }
+  // Interrupted, or a case crashed and the reports are to be completed.
+  bool cut_short() const { return interrupted() || CrashCompletion::pending(); }
+
+  // A case crashed: its thread waits for the reports to be completed before
+  // the process ends by the crash. Names its stack on standard error (the
+  // dying thread named the case and the cause), reports it failed with the
+  // cases still running interrupted, and lets the process end.
+  [[noreturn]] void complete_after_crash() {
+    const CaseCrash crash = CrashCompletion::crash();
+    const std::string stack = stack_text(crash.frames);
+    if (CrashCompletion::names_on_stderr()) detail::write_to_standard_error(stack);
+    std::optional<std::size_t> crashed;
+    std::vector<const CaseDescriptor*> others;
+    for (const auto& [position, thread] : running_) {
+      const CaseDescriptor& descriptor = entries_[position];
+      if (!crashed && descriptor.name == crash.case_name) {
+        crashed = position;
+      } else if (!descriptor.ignore && options_.run_cases) {
+        others.push_back(&descriptor);
+      }
+    }
+    if (crashed) {
+      const std::string note = "crashed: " + crash.cause;
+      CompletedCase completed{
+          *crashed, &entries_[*crashed], FailedWithNote{note}, std::nullopt,
+          crash.output + "\ncase '" + crash.case_name + "' " + note + "; its stack:\n" + stack};
+      try {
+        formatter_.on_run_crashed(tally_, completed, others);
+      } catch (const std::exception&) {
+        // A report that cannot be written is left unfinished; the process
+        // ends by the crash all the same.
+      }
+    }
+    CrashCompletion::finish();
+  }
 
   // The cases started and not reported (ignored ones aside), by position:
   // those still running, and those whose result came after the
@@ -209,7 +251,7 @@ class RunLoop {
   // empty when it was, or when the deadline passed first.
   std::optional<CompletedCase> receive(std::optional<Clock::time_point> deadline) {
     for (;;) {
-      if (interrupted()) return std::nullopt;
+      if (cut_short()) return std::nullopt;
       const auto slice_end = Clock::now() + kInterruptPoll;
       const auto until = deadline ? std::min(*deadline, slice_end) : slice_end;
       if (auto received = channel_->receive_until(until)) {
@@ -295,7 +337,7 @@ class RunLoop {
     for (;;) {
       std::optional<CompletedCase> received =
           receive(earliest(timeouts.next_deadline(), next_case_deadline()));
-      if (!received && interrupted()) return std::nullopt;
+      if (!received && cut_short()) return std::nullopt;
       if (!received) {
         if (std::optional<CompletedCase> hung = take_overdue(Clock::now())) return hung;
       }

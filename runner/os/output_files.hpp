@@ -9,7 +9,9 @@
 
 #include <cstdio>  // std::FILE
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace runner {
 
@@ -30,6 +32,20 @@ std::FILE* open_for_writing(const std::string& path, std::error_code& error);
 /// (`names_taken(error)`). Until it is closed the file is held as in use, so
 /// that `remove_abandoned_file` in another process leaves it alone.
 std::FILE* create_new_file(const std::string& path, std::error_code& error);
+
+/// The last part of `path`: what follows its last separator.
+std::string_view file_name(std::string_view path);
+
+/// The paths of the entries of the directory holding `path` (its parent, or
+/// the working directory); none when it cannot be read.
+std::vector<std::string> files_beside(const std::string& path);
+
+/// The file a process that dies early removes: a report's temporary file,
+/// not yet complete, so that no partial report is left. `path` empty: none.
+/// Call from one thread at a time.
+void set_file_removed_at_crash(const std::string& path);
+/// Removes that file now. Async-signal-safe.
+void remove_file_at_crash();
 
 /// Removes the file `path` made by `create_new_file` unless a process still
 /// holds it open (on POSIX it holds a lock on it; on Windows it is open

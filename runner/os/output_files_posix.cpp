@@ -1,12 +1,15 @@
+#include <dirent.h>    // opendir
 #include <fcntl.h>     // open
 #include <stdlib.h>    // realpath
 #include <sys/file.h>  // flock
 #include <sys/stat.h>  // stat
 #include <unistd.h>    // close, unlink
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>  // std::free
+#include <cstring>  // strdup
 #include <memory>
 
 #include "runner/os/output_files.hpp"
@@ -70,6 +73,38 @@ std::FILE* create_new_file(const std::string& path, std::error_code& error) {
 
 bool names_taken(const std::error_code& error) {
   return error == std::errc::file_exists;
+}
+
+std::string_view file_name(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::vector<std::string> files_beside(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string prefix = slash == std::string::npos ? "" : directory;
+  std::vector<std::string> paths;
+  DIR* listing = ::opendir(directory.c_str());
+  if (listing == nullptr) return paths;
+  while (const dirent* entry = ::readdir(listing)) paths.push_back(prefix + entry->d_name);
+  ::closedir(listing);
+  return paths;
+}
+
+namespace {
+// Made by the setter, never freed while published: a dying thread may read it.
+std::atomic<char*> g_removed_at_crash{nullptr};
+}  // namespace
+
+void set_file_removed_at_crash(const std::string& path) {
+  char* made = path.empty() ? nullptr : ::strdup(path.c_str());
+  char* previous = g_removed_at_crash.exchange(made);
+  std::free(previous);
+}
+
+void remove_file_at_crash() {
+  if (const char* path = g_removed_at_crash.load()) ::unlink(path);
 }
 
 bool remove_abandoned_file(const std::string& path) {

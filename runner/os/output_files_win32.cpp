@@ -2,9 +2,11 @@
 #include <io.h>     // _open_osfhandle
 #include <windows.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>  // std::free
 #include <filesystem>
 #include <string>
 #include <utility>  // std::exchange, std::move
@@ -118,6 +120,38 @@ std::FILE* create_new_file(const std::string& path, std::error_code& error) {
   UniqueHandle handle(CreateFileW(native.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   return stream_of(std::move(handle), error);
+}
+
+std::string_view file_name(std::string_view path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+std::vector<std::string> files_beside(const std::string& path) {
+  std::filesystem::path directory = text::path_from_text(path).parent_path();
+  if (directory.empty()) directory = ".";
+  std::vector<std::string> paths;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
+       it.increment(error)) {
+    paths.push_back(text::path_text(it->path()));
+  }
+  return paths;
+}
+
+namespace {
+// Made by the setter, never freed while published: a dying thread may read it.
+std::atomic<wchar_t*> g_removed_at_crash{nullptr};
+}  // namespace
+
+void set_file_removed_at_crash(const std::string& path) {
+  wchar_t* made = path.empty() ? nullptr : _wcsdup(text::path_from_text(path).c_str());
+  wchar_t* previous = g_removed_at_crash.exchange(made);
+  std::free(previous);
+}
+
+void remove_file_at_crash() {
+  if (const wchar_t* path = g_removed_at_crash.load()) DeleteFileW(path);
 }
 
 bool remove_abandoned_file(const std::string& path) {

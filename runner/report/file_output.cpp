@@ -1,13 +1,11 @@
 #include "runner/report/file_output.hpp"
 
 #include <cerrno>
-#include <filesystem>
 #include <random>
 #include <system_error>
 
 #include "runner/os/file_error.hpp"
 #include "runner/os/output_files.hpp"
-#include "text/path_text.hpp"
 
 namespace runner {
 namespace {
@@ -52,16 +50,9 @@ bool names_a_temporary_of(std::string_view name, std::string_view report) {
 // effort: what cannot be removed is left, and the run goes on.
 void clear_earlier_reports(const std::string& path) {
   (void)remove_file(path);
-  const std::filesystem::path report = text::path_from_text(path);
-  const std::string report_name = text::path_text(report.filename());
-  std::filesystem::path directory = report.parent_path();
-  if (directory.empty()) directory = ".";
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
-       it.increment(error)) {
-    if (names_a_temporary_of(text::path_text(it->path().filename()), report_name)) {
-      (void)remove_abandoned_file(text::path_text(it->path()));
-    }
+  const std::string_view report_name = file_name(path);
+  for (const std::string& beside : files_beside(path)) {
+    if (names_a_temporary_of(file_name(beside), report_name)) (void)remove_abandoned_file(beside);
   }
 }
 
@@ -84,11 +75,15 @@ FileOutput::FileOutput(const std::string& path, std::string_view setting)
   clear_earlier_reports(path_);
   file_.reset(create_beside(path_, temp_path_, error));
   if (!file_) fail("create", error);
+  set_file_removed_at_crash(temp_path_);
 }
 
 FileOutput::~FileOutput() {
   file_.reset();
-  if (!temp_path_.empty()) (void)remove_file(temp_path_);
+  if (!temp_path_.empty()) {
+    set_file_removed_at_crash("");
+    (void)remove_file(temp_path_);
+  }
 }
 
 void FileOutput::write(std::string_view text) {
@@ -103,6 +98,7 @@ void FileOutput::complete() {
   errno = 0;
   if (std::fclose(file_.release()) != 0) fail("write", last_errno());
   if (temp_path_.empty()) return;
+  set_file_removed_at_crash("");
   if (const std::error_code error = replace_file(temp_path_, path_)) fail("rename onto", error);
   temp_path_.clear();
 }

@@ -230,6 +230,22 @@ void JunitReport::on_run_interrupted(const RunTally& tally,
   write_document(tally, still_running.size(), elements);
 }
 
+void JunitReport::on_run_crashed(const RunTally& tally, const CompletedCase& crashed,
+                                 std::span<const CaseDescriptor* const> still_running) {
+  std::string elements;
+  const XmlSink write = [&](std::string_view text) { elements += text; };
+  const std::string note = std::holds_alternative<FailedWithNote>(crashed.verdict)
+                               ? std::get<FailedWithNote>(crashed.verdict).note
+                               : std::string("crashed");
+  // In the plain form, detail or not: the crash is its own category.
+  write_failed_case(crashed, crashed.output, Form{show_output_, false},
+                    {.type = "crash", .message = note}, write);
+  for (const CaseDescriptor* descriptor : still_running) {
+    elements += junit_interrupted_testcase(*descriptor, std::nullopt);
+  }
+  write_document(tally, 1 + still_running.size(), elements);
+}
+
 void JunitReport::write_document(const RunTally& tally, std::size_t extra_failures,
                                  const std::string& extra_elements) {
   const XmlSink write = [this](std::string_view text) { output().write(text); };

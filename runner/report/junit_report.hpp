@@ -32,6 +32,11 @@ class JunitReport final : public ReportFormatter {
   /// gets a whole document naming the case that hung.
   void on_run_interrupted(const RunTally& tally,
                           std::span<const CaseDescriptor* const> still_running) override;
+  /// Writes the document of what finished, the crashed case as a failure of
+  /// type "crash" with its output, and each case still running as an
+  /// interrupted one.
+  void on_run_crashed(const RunTally& tally, const CompletedCase& crashed,
+                      std::span<const CaseDescriptor* const> still_running) override;
 
  private:
   // The document from `<testsuites>` on, `extra_failures` more failed cases

@@ -62,6 +62,14 @@ class ReportFormatter {
   /// not reported, in selection order.
   virtual void on_run_interrupted(const RunTally& /*tally*/,
                                   std::span<const CaseDescriptor* const> /*still_running*/) {}
+  /// A case crashed (a fatal signal, an unhandled exception) and the process
+  /// ends by it once this returns; no run finish follows. `crashed` is its
+  /// result, failed with the cause as its note and its stack in its output;
+  /// `still_running` the other cases started and not reported. The human
+  /// formats write nothing more: the crashed case's output already stands
+  /// last on standard output.
+  virtual void on_run_crashed(const RunTally& /*tally*/, const CompletedCase& /*crashed*/,
+                              std::span<const CaseDescriptor* const> /*still_running*/) {}
 
   /// Listing mode: before the first listed case.
   virtual void on_listing_start() {}

@@ -41,6 +41,14 @@ void ReportTee::on_run_interrupted(const RunTally& tally,
   }
 }
 
+void ReportTee::on_run_crashed(const RunTally& tally, const CompletedCase& crashed,
+                               std::span<const CaseDescriptor* const> still_running) {
+  primary_.on_run_crashed(tally, crashed, still_running);
+  for (ReportFormatter* secondary : secondaries_) {
+    secondary->on_run_crashed(tally, crashed, still_running);
+  }
+}
+
 void ReportTee::on_listing_start() {
   primary_.on_listing_start();
 }

@@ -21,6 +21,8 @@ class ReportTee final : public ReportFormatter {
   bool on_run_finish(const RunTally& tally) override;
   void on_run_interrupted(const RunTally& tally,
                           std::span<const CaseDescriptor* const> still_running) override;
+  void on_run_crashed(const RunTally& tally, const CompletedCase& crashed,
+                      std::span<const CaseDescriptor* const> still_running) override;
 
   void on_listing_start() override;
   void on_listed_case(const CaseDescriptor& descriptor) override;

@@ -1,8 +1,10 @@
-// Runs of hung_case_fixture with deadlines: what a hung case's report holds,
-// that the run goes on and ends by itself, and what a bad setting gets.
+// Runs of case_ending_fixture: what a hung case's report holds, that the run
+// goes on and ends by itself, and what a bad setting gets; what a crash while
+// other cases run leaves.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,18 +34,23 @@ std::string read_file(const fs::path& path) {
   return text.str();
 }
 
-class HungCaseTest : public ::testing::Test {
+class CaseEndingTest : public ::testing::Test {
  protected:
   FixtureRun run(const std::vector<std::string>& arguments,
                  const std::vector<std::string>& settings) {
-    std::vector<std::string> argv{HUNG_CASE_FIXTURE};
+    std::vector<std::string> argv{CASE_ENDING_FIXTURE};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment = test_support::inherited_environment();
-    for (const char* name : {"RUNNER_CASE_TIMEOUT=", "TEST_TIMEOUT=", "XML_OUTPUT_FILE="}) {
+    for (const char* name : {"RUNNER_CASE_TIMEOUT=", "TEST_TIMEOUT=", "XML_OUTPUT_FILE=",
+                             "TEST_PREMATURE_EXIT_FILE=", "ASAN_OPTIONS=", "TSAN_OPTIONS="}) {
       std::erase_if(environment, [&](const std::string& entry) { return entry.starts_with(name); });
     }
     environment.push_back("XML_OUTPUT_FILE=" + xml_path().string());
     environment.push_back("HUNG_FIXTURE_MARK=" + mark_path().string());
+    environment.push_back("TEST_PREMATURE_EXIT_FILE=" + premature_path().string());
+    // Sanitizer runtimes keep SIGSEGV to themselves unless told otherwise.
+    environment.push_back("ASAN_OPTIONS=handle_segv=0");
+    environment.push_back("TSAN_OPTIONS=handle_segv=0");
     environment.insert(environment.end(), settings.begin(), settings.end());
     FixtureRun result;
     result.ending.wait_status = test_support::run_to_files(
@@ -56,6 +63,16 @@ class HungCaseTest : public ::testing::Test {
 
   fs::path xml_path() const { return directory_.file("report.xml"); }
   fs::path mark_path() const { return directory_.file("mark"); }
+  fs::path premature_path() const { return directory_.file("premature"); }
+
+  std::vector<std::string> directory_entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   // Well-formed as xmllint reads it, where there is xmllint; Windows has no
   // shell to run it (the document is the same code's on both).
@@ -69,7 +86,7 @@ class HungCaseTest : public ::testing::Test {
     EXPECT_TRUE(lint.exited_with(0)) << lint.output;
   }
 
-  test_support::ScopedTempDir directory_{"hung_case"};
+  test_support::ScopedTempDir directory_{"case_ending"};
 };
 
 bool holds(const std::string& text, const std::string& part) {
@@ -84,8 +101,10 @@ bool names_the_hung_function(const std::string& text) {
 
 const std::string kHungNote = "timed out: still running after 0.5 s (RUNNER_CASE_TIMEOUT)";
 
-TEST_F(HungCaseTest, AHungCaseFailsWithItsStackWhileTheOthersRunOn) {
-  const FixtureRun result = run({"--test-threads", "2"}, {"RUNNER_CASE_TIMEOUT=0.5"});
+TEST_F(CaseEndingTest, AHungCaseFailsWithItsStackWhileTheOthersRunOn) {
+  const FixtureRun result = run({"--test-threads", "2", "a_passes", "b_loops_forever", "c_passes",
+                                 "d_waits_for_its_cancellation", "e_passes"},
+                                {"RUNNER_CASE_TIMEOUT=0.5"});
   EXPECT_TRUE(result.ending.exited_with(101)) << result.ending.ending() << "\n" << result.err;
   EXPECT_TRUE(holds(result.out, "test b_loops_forever ... FAILED\n")) << result.out;
   for (const char* passed : {"a_passes", "c_passes_after_a_moment", "e_passes"}) {
@@ -113,7 +132,7 @@ TEST_F(HungCaseTest, AHungCaseFailsWithItsStackWhileTheOthersRunOn) {
   expect_well_formed_xml();
 }
 
-TEST_F(HungCaseTest, WithOneWorkerTheCasesAfterAHungOneStillRun) {
+TEST_F(CaseEndingTest, WithOneWorkerTheCasesAfterAHungOneStillRun) {
   const FixtureRun result = run({"--test-threads", "1", "--format", "json", "-Zunstable-options",
                                  "b_loops_forever", "c_passes", "e_passes"},
                                 {"RUNNER_CASE_TIMEOUT=0.5", "RUNNER_UNSTABLE=1"});
@@ -132,7 +151,7 @@ TEST_F(HungCaseTest, WithOneWorkerTheCasesAfterAHungOneStillRun) {
   EXPECT_TRUE(holds(result.out, R"("passed": 2, "failed": 1,)")) << result.out;
 }
 
-TEST_F(HungCaseTest, ADriversTimeoutGivesTheRunADeadlineBeforeIt) {
+TEST_F(CaseEndingTest, ADriversTimeoutGivesTheRunADeadlineBeforeIt) {
   // TEST_TIMEOUT=2: the run's deadline comes 1 s after its start.
   const FixtureRun result =
       run({"--test-threads", "2", "a_passes", "b_loops_forever"}, {"TEST_TIMEOUT=2"});
@@ -147,7 +166,7 @@ TEST_F(HungCaseTest, ADriversTimeoutGivesTheRunADeadlineBeforeIt) {
   expect_well_formed_xml();
 }
 
-TEST_F(HungCaseTest, ABadSettingStopsTheRunBeforeAnyCase) {
+TEST_F(CaseEndingTest, ABadSettingStopsTheRunBeforeAnyCase) {
   struct Row {
     std::string setting;
     std::string message;
@@ -170,6 +189,44 @@ TEST_F(HungCaseTest, ABadSettingStopsTheRunBeforeAnyCase) {
     EXPECT_EQ(result.err, row.message) << row.setting;
     EXPECT_EQ(result.out, "") << row.setting;
   }
+}
+
+// A case writes through a null pointer while two others run: the case and
+// the signal are named with the stack, the report file is whole, and the
+// process ends as the signal ends it, leaving the premature-exit file.
+TEST_F(CaseEndingTest, ACrashNamesItsCaseAndStillLeavesAWholeReport) {
+  {
+    std::ofstream earlier(xml_path(), std::ios::binary);
+    earlier << "an earlier run's report";
+  }
+  const FixtureRun result =
+      run({"--test-threads", "3", "a_passes", "f_writes_through", "g_runs_for_a_while"}, {});
+  const std::string ending = result.ending.ending();
+  EXPECT_TRUE(ending == "killed by signal 11" || ending == "exit status 3221225477")
+      << ending << "\n"
+      << result.err;
+  // Nothing follows the crashed case's own output on standard output.
+  EXPECT_TRUE(result.out.ends_with("about to write through a null pointer\n")) << result.out;
+  EXPECT_TRUE(result.err.starts_with("case 'f_writes_through_a_null_pointer' crashed: "))
+      << result.err;
+  EXPECT_TRUE(holds(result.err, "stack backtrace:\n")) << result.err;
+  EXPECT_TRUE(fs::exists(premature_path()));
+
+  EXPECT_TRUE(holds(result.xml, R"(failures="2" tests="3")")) << result.xml;
+  EXPECT_TRUE(holds(result.xml, R"(<testcase classname="integration" name="a_passes" time="0"/>)"))
+      << result.xml;
+  EXPECT_TRUE(holds(result.xml, R"(name="f_writes_through_a_null_pointer" time="0"><failure )"
+                                R"(message="crashed: )"))
+      << result.xml;
+  EXPECT_TRUE(holds(result.xml, R"(type="crash"/><system-out><![CDATA[about to write)"))
+      << result.xml;
+  EXPECT_TRUE(holds(result.xml, R"(name="g_runs_for_a_while" time="0"><failure message="still )"
+                                R"(running when the run was interrupted" type="interrupted"/>)"))
+      << result.xml;
+  EXPECT_EQ(directory_entries(),
+            (std::vector<std::string>{"err", "out", "premature", "report.xml"}))
+      << "a temporary file was left";
+  expect_well_formed_xml();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Cases that hang or pass, for the tests of hung cases (hung_case_test.cpp):
-// each test selects the cases it needs by name.
+// Cases that hang, crash or pass, for the tests of hung and crashed cases
+// (case_ending_test.cpp): each test selects the cases it
+// needs by name.
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
 namespace {
 
 std::atomic<unsigned long> g_spins{0};
+int* volatile g_nowhere = nullptr;
 
 [[gnu::noinline]] void spin_in_a_named_function() {
   for (;;) g_spins.fetch_add(1, std::memory_order_relaxed);
@@ -49,3 +51,13 @@ RUNNER_CASE(d_waits_for_its_cancellation) {
 }
 
 RUNNER_CASE(e_passes) {}
+
+RUNNER_CASE(f_writes_through_a_null_pointer) {
+  std::cout << "about to write through a null pointer" << std::endl;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  *g_nowhere = 1;
+}
+
+RUNNER_CASE(g_runs_for_a_while) {
+  std::this_thread::sleep_for(std::chrono::seconds(20));
+}
