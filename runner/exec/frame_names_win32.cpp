@@ -76,8 +76,10 @@ std::vector<FrameName> name_frames(std::span<void* const> frames) {
   return names;
 }
 
+// Not promised: Windows' own DbgHelp does not read the DWARF information of
+// a MinGW build, and a build without -g has none to read.
 bool frame_names_have_lines() {
-  return true;
+  return false;
 }
 
 }  // namespace runner
