@@ -1,7 +1,11 @@
 #include "runner/exec/backtrace.hpp"
 
+#include <cxxabi.h>  // abi::__cxa_demangle
+
 #include <array>
-#include <cstdio>  // std::snprintf
+#include <cstdio>   // std::snprintf
+#include <cstdlib>  // std::free
+#include <memory>
 #include <vector>
 
 #include "runner/exec/frame_names.hpp"
@@ -34,6 +38,13 @@ std::string frame_text(const FrameName& name, void* address) {
 }
 
 }  // namespace
+
+std::string demangled_symbol(const char* symbol) {
+  int status = 0;
+  const std::unique_ptr<char, decltype(&std::free)> readable(
+      abi::__cxa_demangle(symbol, nullptr, nullptr, &status), &std::free);
+  return status == 0 && readable ? readable.get() : symbol;
+}
 
 std::string stack_text(std::span<void* const> frames) {
   const std::vector<FrameName> names = name_frames(frames);

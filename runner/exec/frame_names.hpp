@@ -28,4 +28,8 @@ std::vector<FrameName> name_frames(std::span<void* const> frames);
 /// Whether this build names frames with their file and line.
 bool frame_names_have_lines();
 
+/// A C++ symbol as source spells it (`_Z3fooi` is `foo(int)`); any other
+/// name as it is.
+std::string demangled_symbol(const char* symbol);
+
 }  // namespace runner

@@ -2,23 +2,14 @@
 // library (the build found no libdw): the dynamic linker's symbols for
 // exported functions, otherwise the module and offset.
 
-#include <cxxabi.h>  // abi::__cxa_demangle
-#include <dlfcn.h>   // dladdr
+#include <dlfcn.h>  // dladdr
 
-#include <cstdlib>  // std::free
 #include <memory>
 
 #include "runner/exec/frame_names.hpp"
 
 namespace runner {
 namespace {
-
-std::string demangled(const char* symbol) {
-  int status = 0;
-  const std::unique_ptr<char, decltype(&std::free)> readable(
-      abi::__cxa_demangle(symbol, nullptr, nullptr, &status), &std::free);
-  return status == 0 && readable ? readable.get() : symbol;
-}
 
 FrameName name_of(void* address) {
   FrameName name;
@@ -30,7 +21,7 @@ FrameName name_of(void* address) {
     name.offset = reinterpret_cast<std::uintptr_t>(address) -
                   reinterpret_cast<std::uintptr_t>(info.dli_fbase);
   }
-  if (info.dli_sname != nullptr) name.function = demangled(info.dli_sname);
+  if (info.dli_sname != nullptr) name.function = demangled_symbol(info.dli_sname);
   return name;
 }
 

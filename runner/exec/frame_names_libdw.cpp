@@ -2,11 +2,9 @@
 // libdw: the modules of the running process as /proc lists them, each
 // address's symbol, and the line table for its file and line.
 
-#include <cxxabi.h>  // abi::__cxa_demangle
 #include <elfutils/libdwfl.h>
 #include <unistd.h>  // getpid
 
-#include <cstdlib>  // std::free
 #include <memory>
 #include <mutex>
 
@@ -14,13 +12,6 @@
 
 namespace runner {
 namespace {
-
-std::string demangled(const char* symbol) {
-  int status = 0;
-  const std::unique_ptr<char, decltype(&std::free)> readable(
-      abi::__cxa_demangle(symbol, nullptr, nullptr, &status), &std::free);
-  return status == 0 && readable ? readable.get() : symbol;
-}
 
 std::string module_base_name(const char* path) {
   const std::string text = path;
@@ -61,7 +52,7 @@ class ProcessImage {
     if (module_name != nullptr) name.module = module_base_name(module_name);
     name.offset = static_cast<std::uintptr_t>(address - start);
     if (const char* symbol = dwfl_module_addrname(module, address)) {
-      name.function = demangled(symbol);
+      name.function = demangled_symbol(symbol);
     }
     if (Dwfl_Line* line = dwfl_module_getsrc(module, address)) {
       int line_number = 0;
