@@ -202,7 +202,7 @@ TEST_F(CaseEndingTest, ACrashNamesItsCaseAndStillLeavesAWholeReport) {
   const FixtureRun result =
       run({"--test-threads", "3", "a_passes", "f_writes_through", "g_runs_for_a_while"}, {});
   const std::string ending = result.ending.ending();
-  EXPECT_TRUE(ending == "killed by signal 11" || ending == "exit status 3221225477")
+  EXPECT_TRUE(ending == "killed by signal 11" || ending == "exit status -1073741819")
       << ending << "\n"
       << result.err;
   // Nothing follows the crashed case's own output on standard output.
