@@ -19,6 +19,30 @@ std::string module_base_name(const char* path) {
   return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
+void set_place(FrameName& name, const char* file, int line) {
+  if (file == nullptr || line <= 0) return;
+  name.file = file;
+  name.line = static_cast<unsigned>(line);
+}
+
+// The place from the line table of the compilation unit that holds
+// `address`, found unit by unit: for modules without an address index
+// (.debug_aranges, which clang leaves out), where libdw's own look-up finds
+// nothing.
+void place_by_unit(Dwfl_Module* module, Dwarf_Addr address, FrameName& name) {
+  Dwarf_Addr bias = 0;
+  for (Dwarf_Die* unit = dwfl_module_nextcu(module, nullptr, &bias); unit != nullptr;
+       unit = dwfl_module_nextcu(module, unit, &bias)) {
+    if (dwarf_haspc(unit, address - bias) <= 0) continue;
+    if (Dwarf_Line* line = dwarf_getsrc_die(unit, address - bias)) {
+      int line_number = 0;
+      dwarf_lineno(line, &line_number);
+      set_place(name, dwarf_linesrc(line, nullptr, nullptr), line_number);
+    }
+    return;
+  }
+}
+
 // The process as libdw sees it at this moment; modules loaded later are not
 // in it, so every naming takes a fresh one.
 class ProcessImage {
@@ -57,10 +81,9 @@ class ProcessImage {
     if (Dwfl_Line* line = dwfl_module_getsrc(module, address)) {
       int line_number = 0;
       const char* file = dwfl_lineinfo(line, nullptr, &line_number, nullptr, nullptr, nullptr);
-      if (file != nullptr && line_number > 0) {
-        name.file = file;
-        name.line = static_cast<unsigned>(line_number);
-      }
+      set_place(name, file, line_number);
+    } else {
+      place_by_unit(module, address, name);
     }
     return name;
   }
