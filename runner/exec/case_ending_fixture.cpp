@@ -52,10 +52,15 @@ RUNNER_CASE(d_waits_for_its_cancellation) {
 
 RUNNER_CASE(e_passes) {}
 
+// A real fault, which UndefinedBehaviorSanitizer would otherwise stop first.
+__attribute__((noinline, no_sanitize("undefined"))) void write_through_a_null_pointer() {
+  *g_nowhere = 1;
+}
+
 RUNNER_CASE(f_writes_through_a_null_pointer) {
   std::cout << "about to write through a null pointer" << std::endl;
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  *g_nowhere = 1;
+  write_through_a_null_pointer();
 }
 
 RUNNER_CASE(g_runs_for_a_while) {

@@ -229,4 +229,16 @@ TEST_F(CaseEndingTest, ACrashNamesItsCaseAndStillLeavesAWholeReport) {
   expect_well_formed_xml();
 }
 
+// The JSON stream gets the crashed case's result line.
+TEST_F(CaseEndingTest, ACrashedCaseEndsTheJsonStreamFailed) {
+  const FixtureRun result = run({"-Zunstable-options", "--format", "json", "--test-threads", "2",
+                                 "a_passes", "f_writes_through"},
+                                {"RUNNER_UNSTABLE=1"});
+  EXPECT_TRUE(holds(result.out, R"({ "type": "test", "name": "f_writes_through_a_null_pointer", )"
+                                R"("event": "failed", "stdout": "about to write through a null )"
+                                R"(pointer\n\ncase 'f_writes_through_a_null_pointer' crashed: )"))
+      << result.out;
+  EXPECT_TRUE(holds(result.out, R"(", "message": "crashed: )")) << result.out;
+}
+
 }  // namespace

@@ -91,6 +91,11 @@ void JsonReport::on_case_result(const CompletedCase& completed, const RunTally&)
   write_line(json_result_line(completed, show_output_));
 }
 
+void JsonReport::on_run_crashed(const RunTally& tally, const CompletedCase& crashed,
+                                std::span<const CaseDescriptor* const>) {
+  on_case_result(crashed, tally);
+}
+
 bool JsonReport::on_run_finish(const RunTally& tally) {
   const bool success = tally.failed == 0;
   // The run is always timed here, so the duration is always written.

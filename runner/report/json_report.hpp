@@ -16,6 +16,10 @@ class JsonReport final : public ReportFormatter {
   void on_case_timeout(const CaseDescriptor& descriptor) override;
   void on_case_result(const CompletedCase& completed, const RunTally& tally) override;
   bool on_run_finish(const RunTally& tally) override;
+  /// The crashed case's result line, as for a failed case; no finish line
+  /// follows.
+  void on_run_crashed(const RunTally& tally, const CompletedCase& crashed,
+                      std::span<const CaseDescriptor* const> still_running) override;
 
   void on_listing_start() override;
   void on_listed_case(const CaseDescriptor& descriptor) override;
