@@ -147,4 +147,4 @@ target_link_libraries(case_ending_fixture PRIVATE runner project_warnings)
 link_statically_where_possible(case_ending_fixture)
 add_dependencies(runner_tests case_ending_fixture)
 set_source_files_properties(exec/case_ending_test.cpp PROPERTIES
-  COMPILE_DEFINITIONS "CASE_ENDING_FIXTURE=\"$<TARGET_FILE:case_ending_fixture>\"")
+  COMPILE_DEFINITIONS "CASE_ENDING_FIXTURE=\"$<TARGET_FILE:case_ending_fixture>\";JUNIT_SCHEMA_PATH=\"${CMAKE_CURRENT_SOURCE_DIR}/report/junit_report.xsd\"")

@@ -207,7 +207,7 @@ TEST(JunitConsumerTest, SchemaTakesEveryFormTheReportWritesAndNothingElse) {
     bool detailed = false;     // in the document with the detail
   };
   const Stray strays[] = {
-      {"a failure type the report never writes", R"(type="assert")", R"(type="crash")"},
+      {"a failure type the report never writes", R"(type="assert")", R"(type="error")"},
       {"a time with an exponent", R"(time="0.0015")", R"(time="1.5e-3")"},
       {"a test case without a name", R"( name="passes")", ""},
       {"an element the report never writes", "<system-out/>", "<properties/><system-out/>"},

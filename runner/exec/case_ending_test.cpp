@@ -74,15 +74,17 @@ class CaseEndingTest : public ::testing::Test {
     return names;
   }
 
-  // Well-formed as xmllint reads it, where there is xmllint; Windows has no
-  // shell to run it (the document is the same code's on both).
-  void expect_well_formed_xml() {
+  // Valid against the runner's JUnit schema as xmllint reads it, where
+  // there is xmllint; Windows has no shell to run it (the document is the
+  // same code's on both).
+  void expect_valid_xml() {
     if (!test_support::has_posix_shell()) return;
     if (!test_support::run_shell("command -v xmllint >/dev/null 2>&1").exited_with(0)) {
-      SKIP_OR_FAIL_UNDER_CI("xmllint is not installed: the document's form is not checked");
+      SKIP_OR_FAIL_UNDER_CI("xmllint is not installed: the document is not checked");
     }
     const test_support::ChildResult lint = test_support::run_shell(
-        "xmllint --noout " + test_support::shell_word(xml_path().string()) + " 2>&1");
+        "xmllint --noout --schema " + test_support::shell_word(JUNIT_SCHEMA_PATH) + " " +
+        test_support::shell_word(xml_path().string()) + " 2>&1");
     EXPECT_TRUE(lint.exited_with(0)) << lint.output;
   }
 
@@ -129,7 +131,7 @@ TEST_F(CaseEndingTest, AHungCaseFailsWithItsStackWhileTheOthersRunOn) {
     EXPECT_TRUE(holds(result.xml, R"(name=")" + std::string(passed) + R"(" time="0"/>)"))
         << result.xml;
   }
-  expect_well_formed_xml();
+  expect_valid_xml();
 }
 
 TEST_F(CaseEndingTest, WithOneWorkerTheCasesAfterAHungOneStillRun) {
@@ -163,7 +165,7 @@ TEST_F(CaseEndingTest, ADriversTimeoutGivesTheRunADeadlineBeforeIt) {
       << result.xml;
   EXPECT_TRUE(names_the_hung_function(result.xml)) << result.xml;
   EXPECT_TRUE(holds(result.xml, R"(name="a_passes" time="0"/>)")) << result.xml;
-  expect_well_formed_xml();
+  expect_valid_xml();
 }
 
 TEST_F(CaseEndingTest, ABadSettingStopsTheRunBeforeAnyCase) {
@@ -226,7 +228,7 @@ TEST_F(CaseEndingTest, ACrashNamesItsCaseAndStillLeavesAWholeReport) {
   EXPECT_EQ(directory_entries(),
             (std::vector<std::string>{"err", "out", "premature", "report.xml"}))
       << "a temporary file was left";
-  expect_well_formed_xml();
+  expect_valid_xml();
 }
 
 // The JSON stream gets the crashed case's result line.

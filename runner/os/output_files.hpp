@@ -48,9 +48,10 @@ void set_file_removed_at_crash(const std::string& path);
 void remove_file_at_crash();
 
 /// Removes the file `path` made by `create_new_file` unless a process still
-/// holds it open (on POSIX it holds a lock on it; on Windows it is open
-/// without sharing deletion); true when it was removed.
-bool remove_abandoned_file(const std::string& path);
+/// holds it open (on POSIX it holds a lock on it: the error is then
+/// EWOULDBLOCK; on Windows it is open without sharing deletion: a sharing
+/// violation).
+[[nodiscard]] std::error_code remove_abandoned_file(const std::string& path);
 
 /// Whether `error` from `create_new_file` says the name was taken.
 bool names_taken(const std::error_code& error);

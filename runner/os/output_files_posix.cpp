@@ -107,13 +107,13 @@ void remove_file_at_crash() {
   if (const char* path = g_removed_at_crash.load()) ::unlink(path);
 }
 
-bool remove_abandoned_file(const std::string& path) {
+std::error_code remove_abandoned_file(const std::string& path) {
   const int fd = open_retrying(path, O_RDONLY | O_NOFOLLOW);
-  if (fd < 0) return false;
-  const bool abandoned = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  const bool removed = abandoned && ::unlink(path.c_str()) == 0;
+  if (fd < 0) return last_errno();
+  std::error_code error;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::unlink(path.c_str()) != 0) error = last_errno();
   ::close(fd);
-  return removed;
+  return error;
 }
 
 std::error_code touch_file(const std::string& path) {

@@ -154,10 +154,10 @@ void remove_file_at_crash() {
   if (const wchar_t* path = g_removed_at_crash.load()) DeleteFileW(path);
 }
 
-bool remove_abandoned_file(const std::string& path) {
+std::error_code remove_abandoned_file(const std::string& path) {
   // A file still open in a run refuses deletion (a sharing violation).
   const std::filesystem::path native = text::path_from_text(path);
-  return DeleteFileW(native.c_str()) != 0;
+  return DeleteFileW(native.c_str()) != 0 ? std::error_code() : last_error();
 }
 
 bool names_taken(const std::error_code& error) {

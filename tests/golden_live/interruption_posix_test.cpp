@@ -155,34 +155,26 @@ TEST(InterruptedRunWithJunitFile, LeavesAWholeDocumentNamingTheCaseThatHung) {
 }
 
 // A case whose tool hangs runs past RUNNER_CASE_TIMEOUT: it fails alone,
-// its tool's processes are ended and its sandbox removed, and the run ends by
-// itself.
+// its tool's processes are ended and its sandbox removed (run_suite fails
+// the test for a sandbox left), and the run ends by itself.
 TEST(HungCase, EndsItsToolAndRemovesItsSandboxWhileTheRunGoesOn) {
   const ScopedTempDir bin;
-  const ScopedTempDir temp;
   const ScopedTempDir pids;
   const auto tool = write_fake_lark(
       bin.path(),
       "if [ \"$1\" = pulse-wait ]; then sleep 60 & echo $$ $! >> \"$PIDS_DIR/tools\"; wait; fi");
-  ToolCommand command(GOLDEN_LIVE_EXECUTABLE);
-  command.arg("--test-threads").arg("2").arg("--skip").arg("pick_spec");
-  command.env("LARK_BINARY", tool.native())
-      .env("TMPDIR", temp.path().native())
-      .env("PIDS_DIR", pids.path().native())
-      .env("RUNNER_CASE_TIMEOUT", "1");
-  const RunResult result = start_suite(command).get();
+  const SuiteRun result =
+      run_suite({"--test-threads", "2", "--skip", "pick_spec"}, {{"LARK_BINARY", tool.native()},
+                                                                 {"PIDS_DIR", pids.path().native()},
+                                                                 {"RUNNER_CASE_TIMEOUT", "1"}});
 
-  EXPECT_EQ(exit_code(result), 101) << result.stdout_bytes << result.stderr_bytes;
-  EXPECT_NE(result.stdout_bytes.find("test golden_pulse_wait_too_short ... FAILED\n"),
+  EXPECT_EQ(result.exit, 101) << result.printed();
+  EXPECT_NE(result.output.find("test golden_pulse_wait_too_short ... FAILED\n"), std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("note: timed out: still running after 1 s (RUNNER_CASE_TIMEOUT)"),
             std::string::npos)
-      << result.stdout_bytes;
-  EXPECT_NE(
-      result.stdout_bytes.find("note: timed out: still running after 1 s (RUNNER_CASE_TIMEOUT)"),
-      std::string::npos)
-      << result.stdout_bytes;
-  EXPECT_NE(result.stdout_bytes.find("9 passed; 1 failed;"), std::string::npos)
-      << result.stdout_bytes;
-  EXPECT_TRUE(entries_of(temp.path()).empty()) << "a sandbox outlived the run";
+      << result.output;
+  EXPECT_NE(result.output.find("9 passed; 1 failed;"), std::string::npos) << result.output;
   const std::vector<pid_t> tools = pids_in(pids.path() / "tools");
   ASSERT_FALSE(tools.empty()) << "the hanging case never started";
   for (pid_t pid : tools) EXPECT_TRUE(process_gone(pid, "PIDS_DIR=" + pids.path().native())) << pid;
