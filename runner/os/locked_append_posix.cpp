@@ -5,14 +5,11 @@
 
 #include <cerrno>
 
+#include "runner/os/last_errno_posix.hpp"
 #include "runner/os/locked_append.hpp"
 
 namespace runner {
 namespace {
-
-[[nodiscard]] std::error_code last_errno() {
-  return {errno, std::generic_category()};
-}
 
 // Closes the descriptor, which lets the lock go.
 class Descriptor {

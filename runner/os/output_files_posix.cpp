@@ -12,14 +12,11 @@
 #include <cstring>  // strdup
 #include <memory>
 
+#include "runner/os/last_errno_posix.hpp"
 #include "runner/os/output_files.hpp"
 
 namespace runner {
 namespace {
-
-[[nodiscard]] std::error_code last_errno() {
-  return {errno, std::generic_category()};
-}
 
 // Opens with `flags`, retrying an interrupted open; -1 with errno.
 int open_retrying(const std::string& path, int flags) {
