@@ -49,7 +49,11 @@ class ProcessImage {
  public:
   ProcessImage() {
     callbacks_.find_elf = dwfl_linux_proc_find_elf;
-    callbacks_.find_debuginfo = dwfl_standard_find_debuginfo;
+    // Separate debug files by build ID only: the standard look-up also asks
+    // a debuginfod server when DEBUGINFOD_URLS is set (Debian's login shells
+    // set it), which would load a shared library into a static program and
+    // wait on the network while a hung case is being reported.
+    callbacks_.find_debuginfo = dwfl_build_id_find_debuginfo;
     callbacks_.debuginfo_path = &debuginfo_path_;
     dwfl_ = dwfl_begin(&callbacks_);
     if (dwfl_ == nullptr) return;
