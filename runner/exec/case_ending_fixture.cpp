@@ -8,6 +8,7 @@
 #include <cstdlib>  // std::getenv
 #include <fstream>
 #include <iostream>
+#include <string>
 #include <thread>
 
 #include "runner/cancellation.hpp"
@@ -51,6 +52,12 @@ RUNNER_CASE(d_waits_for_its_cancellation) {
 }
 
 RUNNER_CASE(e_passes) {}
+
+// Fails with more output than a pipe holds, which its report carries.
+RUNNER_CASE(e_fails_with_much_output) {
+  std::cout << std::string(256 * 1024, 'x') << std::endl;
+  runner::fail("failed after much output");
+}
 
 // A real fault, which UndefinedBehaviorSanitizer would otherwise stop first.
 __attribute__((noinline, no_sanitize("undefined"))) void write_through_a_null_pointer() {

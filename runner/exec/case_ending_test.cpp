@@ -231,6 +231,41 @@ TEST_F(CaseEndingTest, ACrashNamesItsCaseAndStillLeavesAWholeReport) {
   expect_valid_xml();
 }
 
+// The reports cannot be completed after a crash: the JUnit document on
+// standard output goes into a pipe that is never read, and it is larger than
+// the pipe holds. The process still ends by the signal, after the 2 s it
+// gives them, leaving the premature-exit file and no report file at all.
+TEST_F(CaseEndingTest, ACrashWhoseReportsCannotBeCompletedStillEndsTheProcess) {
+  if (!test_support::has_posix_shell()) GTEST_SKIP() << "needs a POSIX shell for the pipe";
+  {
+    std::ofstream earlier(xml_path(), std::ios::binary);
+    earlier << "an earlier run's report";
+  }
+  const fs::path status = directory_.file("status");
+  const std::string fixture =
+      "env -u RUNNER_CASE_TIMEOUT -u TEST_TIMEOUT RUNNER_UNSTABLE=1 XML_OUTPUT_FILE=" +
+      test_support::shell_word(xml_path().string()) +
+      " TEST_PREMATURE_EXIT_FILE=" + test_support::shell_word(premature_path().string()) +
+      " ASAN_OPTIONS=handle_segv=0 TSAN_OPTIONS=handle_segv=0 " +
+      test_support::shell_word(CASE_ENDING_FIXTURE) +
+      " -Zunstable-options --format junit --test-threads 1 e_fails_with f_writes_through 2>" +
+      test_support::shell_word(directory_.file("err").string());
+  // The reader never reads: it waits for the status (30 s at most, a guard
+  // against a fault that would hang the run).
+  const std::string reader = "i=0; while [ ! -e " + test_support::shell_word(status.string()) +
+                             " ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done";
+  const test_support::ChildResult run = test_support::run_shell(
+      "(" + fixture + "; echo $? >" + test_support::shell_word(status.string()) + ") | { " +
+      reader + "; }");
+  ASSERT_TRUE(run.exited_with(0)) << run.ending();
+  EXPECT_EQ(read_file(status), "139\n") << "128 + SIGSEGV";
+  const std::string err = read_file(directory_.file("err"));
+  EXPECT_TRUE(err.starts_with("case 'f_writes_through_a_null_pointer' crashed: SIGSEGV\n")) << err;
+  EXPECT_TRUE(fs::exists(premature_path()));
+  EXPECT_EQ(directory_entries(), (std::vector<std::string>{"err", "premature", "status"}))
+      << "a report file was left";
+}
+
 // The JSON stream gets the crashed case's result line.
 TEST_F(CaseEndingTest, ACrashedCaseEndsTheJsonStreamFailed) {
   const FixtureRun result = run({"-Zunstable-options", "--format", "json", "--test-threads", "2",
