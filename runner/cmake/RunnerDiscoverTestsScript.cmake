@@ -42,7 +42,6 @@ function(_runner_append_quoted text)
   set(${text} "${appended}" PARENT_SCOPE)
 endfunction()
 
-# Appends ` <name> <value>` to `text`, the value bracket-quoted whole.
 # The runner's own limit for a case under CTest's TIMEOUT of `timeout` whole
 # seconds: a tenth shorter (by 0.5 s to 10 s), so that the runner reports
 # the hung case with its stack before CTest kills the process. Empty for a
@@ -66,6 +65,7 @@ function(_runner_case_timeout out timeout)
   set(${out} "${whole}.${thousandths}" PARENT_SCOPE)
 endfunction()
 
+# Appends ` <name> <value>` to `text`, the value bracket-quoted whole.
 function(_runner_append_property text name value)
   _runner_bracket(quoted "${value}")
   set(${text} "${${text}} ${name} ${quoted}" PARENT_SCOPE)
