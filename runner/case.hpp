@@ -2,6 +2,7 @@
 /// What the runner knows of one case: its descriptor, how it ends, and how a
 /// test executable registers its cases.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -71,6 +72,12 @@ struct CaseAttributes {
   ExpectedFailure expected_failure{};
   TestType test_type = TestType::integration;
 };
+
+/// Which attempt of the running case this is: 1 on its first run, 2 when it
+/// runs again after failing once (RUNNER_RETRIES), and so on; 1 on a thread
+/// that runs no case. A case may use it to clear what an earlier attempt
+/// left behind; its checks should not depend on it.
+std::size_t current_attempt();
 
 /// Every case registered in this executable, in ascending byte order of name.
 /// Complete once static initialisation is over; read-only afterwards.

@@ -17,6 +17,7 @@ set(runner_test_sources
   cli/help_test.cpp
   cli/options_test.cpp
   cli/parallelism_test.cpp
+  cli/retries_test.cpp
   cli/selection_test.cpp
   cli/shuffle_test.cpp
   cli/test_protocol_test.cpp
@@ -89,15 +90,19 @@ add_executable(markup_fixture approval/markup_fixture.cpp)
 target_link_libraries(markup_fixture PRIVATE runner project_warnings)
 add_dependencies(runner_tests markup_fixture)
 set_source_files_properties(approval/machine_consumer_test.cpp PROPERTIES COMPILE_DEFINITIONS
-  "MARKUP_FIXTURE_PATH=\"$<TARGET_FILE:markup_fixture>\";APPROVAL_FIXTURE_PATH=\"$<TARGET_FILE:approval_fixture>\";CONSUMER_SCRIPT_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}/approval\";JUNIT_SCHEMA_PATH=\"${CMAKE_CURRENT_SOURCE_DIR}/report/junit_report.xsd\"")
+  "MARKUP_FIXTURE_PATH=\"$<TARGET_FILE:markup_fixture>\";RETRY_FIXTURE_PATH=\"$<TARGET_FILE:retry_fixture>\";APPROVAL_FIXTURE_PATH=\"$<TARGET_FILE:approval_fixture>\";CONSUMER_SCRIPT_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}/approval\";JUNIT_SCHEMA_PATH=\"${CMAKE_CURRENT_SOURCE_DIR}/report/junit_report.xsd\"")
 
 # Whole reports are approved: approval_test.cpp runs this fixture and compares
 # its scrubbed output with approval/approved/.
 add_executable(approval_fixture approval/fixture.cpp)
 target_link_libraries(approval_fixture PRIVATE runner project_warnings)
 add_dependencies(runner_tests approval_fixture)
+# Its cases fail or pass by their attempt, for the runs with RUNNER_RETRIES.
+add_executable(retry_fixture approval/retry_fixture.cpp)
+target_link_libraries(retry_fixture PRIVATE runner project_warnings)
+add_dependencies(runner_tests retry_fixture)
 set_source_files_properties(approval/approval_test.cpp PROPERTIES COMPILE_DEFINITIONS
-  "APPROVAL_FIXTURE=\"$<TARGET_FILE:approval_fixture>\";APPROVED_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}/approval/approved\"")
+  "APPROVAL_FIXTURE=\"$<TARGET_FILE:approval_fixture>\";RETRY_FIXTURE=\"$<TARGET_FILE:retry_fixture>\";APPROVED_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}/approval/approved\"")
 
 # runner_discover_tests: a fixture of names that CMake, CTest or the command
 # line could take for syntax, registered here at build time (its ignored case

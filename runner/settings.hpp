@@ -72,6 +72,18 @@ inline constexpr SettingSpec kCaseTimeoutSetting{
                "without it, and the process exits with status 101 without waiting for it",
     .when_bad = "not a positive number of seconds, or not valid UTF-8: an `error:` line naming it, status 101, before "
                 "any case"};
+inline constexpr SettingSpec kRetriesSetting{
+    .name = "RUNNER_RETRIES",
+    .meaning = "how often a failed case runs again, in the same process (unset, empty or \"0\": never); a hung or "
+               "crashed case never does. A case that passes on a later attempt is flaky: it counts as passed, its "
+               "result line says on which attempt it passed, the summary counts flaky cases, and the JSON and JUnit "
+               "reports keep each failed attempt with its output",
+    .when_bad = "not a whole number, or not valid UTF-8: an `error:` line naming it, status 101, before any case"};
+inline constexpr SettingSpec kFlakyFailsSetting{
+    .name = "RUNNER_FLAKY_FAILS",
+    .meaning = "\"1\": with RUNNER_RETRIES, a flaky case fails the run (it is still reported as a flaky pass); "
+               "unset, empty or \"0\": a flaky case passes",
+    .when_bad = "any other value, or not valid UTF-8: an `error:` line naming it, status 101, before any case"};
 // The reports a CI system reads (cli/ci_reports.cpp); none changes the console's report.
 inline constexpr SettingSpec kJunitDetailSetting{
     .name = "RUNNER_JUNIT_DETAIL",

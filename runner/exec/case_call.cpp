@@ -10,6 +10,7 @@
 #include "runner/bench.hpp"
 #include "runner/check.hpp"
 #include "runner/exec/capture.hpp"
+#include "runner/exec/case_attempt.hpp"
 #include "runner/exec/case_cancellation.hpp"
 #include "runner/exec/failure_text.hpp"
 #include "runner/exec/forced_unwind.hpp"
@@ -88,6 +89,7 @@ CompletedCase run_guarded(const CaseDescriptor& descriptor, std::size_t position
                           const CaseCallSettings& settings, Entry&& entry) {
   const CaseNameScope name(descriptor.name);
   const CaseCancellationScope cancellation(settings.cancellation);
+  const CaseAttemptScope attempt(settings.attempt);
   CaptureBuffer own_buffer;
   CaptureBuffer& buffer = settings.buffer != nullptr ? *settings.buffer : own_buffer;
   std::optional<ThreadCapture> capture;

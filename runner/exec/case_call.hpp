@@ -70,6 +70,7 @@ struct CaseCallSettings {
   // cancellation.
   CaptureBuffer* buffer = nullptr;
   CaseCancellation* cancellation = nullptr;
+  std::size_t attempt = 1;  // which attempt of the case this call is (RUNNER_RETRIES)
 };
 
 /// Runs `descriptor` (a benchmark entry as a plain case: its body once) and

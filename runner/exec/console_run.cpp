@@ -6,6 +6,7 @@
 
 #include "runner/cli/case_deadlines.hpp"
 #include "runner/cli/parallelism.hpp"
+#include "runner/cli/retries.hpp"
 #include "runner/exec/capture.hpp"
 #include "runner/exec/run_loop.hpp"
 #include "runner/os/file_error.hpp"
@@ -34,6 +35,12 @@ CaseDeadlines case_deadlines() {
   auto deadlines = read_case_deadlines(process_settings());
   if (auto* error = std::get_if<SettingError>(&deadlines)) throw RunStop(error->message);
   return std::get<CaseDeadlines>(deadlines);
+}
+
+RetryPolicy retry_policy() {
+  auto policy = read_retry_policy(process_settings());
+  if (auto* error = std::get_if<SettingError>(&policy)) throw RunStop(error->message);
+  return std::get<RetryPolicy>(policy);
 }
 
 // The width benchmark names are padded to.
@@ -117,7 +124,11 @@ RunStatus run_console(const RunOptions& options, std::span<const CaseDescriptor>
   settings.worker_count = worker_count(options);
   settings.stack_size = case_stack_size(process_settings());
   settings.capture = !options.no_capture;
-  settings.keep_failure_messages = reports.ci.keep_failure_messages();
+  const RetryPolicy retry = retry_policy();
+  settings.retries = retry.retries;
+  settings.flaky_fails = retry.flaky_fails;
+  // A failed attempt's message is what its JUnit element shows.
+  settings.keep_failure_messages = reports.ci.keep_failure_messages() || retry.retries != 0;
   settings.deadlines = case_deadlines();
   ReportConfig config = report_config(options, registry, use_color(options), settings.worker_count);
   config.junit_detail = reports.ci.junit_detail;

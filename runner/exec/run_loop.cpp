@@ -46,10 +46,29 @@ std::optional<std::uint64_t> shuffle_seed(const RunOptions& options) {
       std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
 }
 
+// The outputs and notes of a case's failed attempts, taken over.
+std::vector<ReportedAttempt> take_attempts(std::vector<CompletedCase>& attempts) {
+  std::vector<ReportedAttempt> reported;
+  for (CompletedCase& attempt : attempts) {
+    const auto* noted = std::get_if<FailedWithNote>(&attempt.verdict);
+    reported.push_back({std::move(attempt.output), noted != nullptr ? noted->note : ""});
+  }
+  return reported;
+}
+
 // Takes the case's output over: it may be a whole flooded stream. A passed
-// case's output is kept only when a report will show it.
+// case's output is kept only when a report will show it. A flaky case's
+// failed attempts are kept for the section that names flaky cases, a failed
+// case's with its failure.
 void add_to_tally(RunTally& tally, CompletedCase&& completed, bool show_output) {
   ReportedCase reported{completed.descriptor, std::move(completed.output)};
+  if (completed.is_flaky()) {
+    ++tally.flaky;
+    tally.flaky_cases.push_back(
+        {completed.descriptor, std::string(), {}, take_attempts(completed.earlier_attempts)});
+  } else {
+    reported.earlier_attempts = take_attempts(completed.earlier_attempts);
+  }
   std::visit(
       [&](const auto& verdict) {
         using V = std::decay_t<decltype(verdict)>;
@@ -124,6 +143,8 @@ class RunLoop {
     try {
       formatter_.on_run_start(total, seed);
       tally_.total = total;
+      tally_.retries = settings_.retries;
+      tally_.flaky_fails = settings_.flaky_fails;
       if (seed) shuffle(*seed);
       stopped = settings_.worker_count > 1 ? run_several() : run_one_at_a_time();
       if (!stopped && !interrupted()) stopped = run_benchmarks();
@@ -307,9 +328,12 @@ class RunLoop {
       if (interrupted()) return false;
       if (run_deadline_passed_) return true;
       start_case(position);
-      std::optional<CompletedCase> completed = receive(next_case_deadline());
-      if (!completed && !interrupted()) completed = take_overdue(Clock::now());
-      if (!completed || finish_or_drop(std::move(*completed))) return !interrupted();
+      // A failed attempt may run again: the case ends when it is reported.
+      while (running_.contains(position)) {
+        std::optional<CompletedCase> completed = receive(next_case_deadline());
+        if (!completed && !interrupted()) completed = take_overdue(Clock::now());
+        if (!completed || finish_or_drop(std::move(*completed))) return !interrupted();
+      }
     }
     return run_deadline_passed_;
   }
@@ -360,15 +384,23 @@ class RunLoop {
       channel_->send(CompletedCase{position, &descriptor, Ignored{}, std::nullopt, {}});
       return;
     }
-    // The thread gets copies of all it uses: with fail fast it may outlive
-    // this run.
+    start_attempt(position);
+  }
+
+  // Starts the next attempt of the case at `position` on a thread of its own.
+  void start_attempt(std::size_t position) {
+    const CaseDescriptor& descriptor = entries_[position];
+    CaseCallSettings call = call_settings();
+    const auto earlier = failed_attempts_.find(position);
+    if (earlier != failed_attempts_.end()) call.attempt = earlier->second.size() + 1;
     std::shared_ptr<CaseWatch> watch;
     if (settings_.deadlines.any()) watch = std::make_shared<CaseWatch>();
-    CaseCallSettings call = call_settings();
     if (watch) {
       call.buffer = &watch->output;
       call.cancellation = &watch->cancellation;
     }
+    // The thread gets copies of all it uses: with fail fast it may outlive
+    // this run.
     auto body = [channel = channel_, copy = descriptor, position, call, watch] {
       try {
         channel->send(call_case(copy, position, call));
@@ -404,7 +436,24 @@ class RunLoop {
     if (thread && thread->join() && std::holds_alternative<Passed>(completed.verdict)) {
       completed.verdict = FailedWithNote{"panicked after reporting success"};
     }
+    std::vector<CompletedCase>& earlier = failed_attempts_[completed.position];
+    if (may_run_again(completed) && earlier.size() < settings_.retries) {
+      // Runs again; the failed attempt is reported with the case's last.
+      const std::size_t position = completed.position;
+      earlier.push_back(std::move(completed));
+      start_attempt(position);
+      return false;
+    }
+    completed.earlier_attempts = std::move(earlier);
+    failed_attempts_.erase(completed.position);
     return report(std::move(completed));
+  }
+
+  // A case that failed by itself runs again; one reported hung does not,
+  // nor does any once the run's deadline passed.
+  bool may_run_again(const CompletedCase& completed) const {
+    return is_failure(completed.verdict) && !abandoned_.contains(completed.position) &&
+           !run_deadline_passed_ && !cut_short();
   }
 
   // Gives a started case its deadline: its own, or the run's when that
@@ -559,6 +608,8 @@ class RunLoop {
   std::set<std::size_t> abandoned_;             // reported hung; their results have not come
   std::optional<Clock::time_point> run_deadline_;
   bool run_deadline_passed_ = false;
+  // The failed attempts of the cases that run again, by position.
+  std::map<std::size_t, std::vector<CompletedCase>> failed_attempts_;
   std::shared_ptr<ResultChannel> channel_ = std::make_shared<ResultChannel>();
 };
 

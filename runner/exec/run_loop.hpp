@@ -49,6 +49,10 @@ struct CaseRunSettings {
   // How long a finished run waits for hung cases that were cancelled to
   // release what they hold, before the process ends without them.
   std::chrono::steady_clock::duration hung_case_grace = std::chrono::milliseconds(500);
+  // How often a failed case runs again (RUNNER_RETRIES), and whether a case
+  // that passes only on a later attempt fails the run (RUNNER_FLAKY_FAILS).
+  std::size_t retries = 0;
+  bool flaky_fails = false;
 };
 
 /// How the running of cases ended.

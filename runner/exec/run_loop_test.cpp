@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -63,7 +64,7 @@ class RecordingFormatter : public ReportFormatter {
     for (const ReportedCase& failure : tally.failures) {
       failure_names.emplace_back(failure.descriptor->name);
     }
-    return tally.failed == 0;
+    return tally.succeeded();
   }
   void on_run_interrupted(const RunTally&,
                           std::span<const CaseDescriptor* const> still_running) override {
@@ -150,6 +151,26 @@ CaseOutcome waiting_for_interruption() {
   g_waiter_ended = true;
   return CaseOutcome::fail("interrupted");
 }
+// Cases that run again: each prints its attempt and counts its runs; the
+// count of cases running at once is kept at its highest.
+std::atomic<int> g_flaky_runs{0};
+std::atomic<int> g_broken_runs{0};
+std::atomic<int> g_running{0};
+std::atomic<int> g_most_running{0};
+CaseOutcome attempt_printed(std::atomic<int>& runs, bool passes) {
+  ++runs;
+  g_most_running = std::max(g_most_running.load(), ++g_running);
+  std::this_thread::sleep_for(5ms);
+  std::cout << "attempt " << current_attempt() << "\n";
+  --g_running;
+  return passes ? CaseOutcome::pass() : CaseOutcome::fail("attempt failed");
+}
+CaseOutcome passing_on_second_attempt() {
+  return attempt_printed(g_flaky_runs, current_attempt() >= 2);
+}
+CaseOutcome always_failing() {
+  return attempt_printed(g_broken_runs, false);
+}
 void counting_bench(Bencher& bencher) {
   ++g_runs;
   bencher.iter([] { return 1 + 1; });
@@ -184,6 +205,9 @@ class CaseRunnerTest : public ::testing::Test {
     g_ran_elsewhere = false;
     g_release = false;
     g_fast_reported = false;
+    g_flaky_runs = 0;
+    g_broken_runs = 0;
+    g_most_running = 0;
     detail::first_failure_flag() = true;
   }
 
@@ -601,6 +625,97 @@ TEST_F(CaseRunnerTest, EnforcedTimeLimitsFailACriticalCase) {
   EXPECT_TRUE(formatter.results[0].duration.has_value());
   EXPECT_EQ(formatter.final_tally.time_limit_failures.size(), 1u);
   EXPECT_EQ(formatter.final_tally.failed, 1u);
+}
+
+CaseRunSettings with_retries(std::size_t workers, std::size_t retries) {
+  CaseRunSettings settings = with_workers(workers);
+  settings.retries = retries;
+  return settings;
+}
+
+// A failed case runs again, up to the retries, announced and reported once;
+// one that passes on a later attempt is flaky and counts as passed. Each
+// attempt's output stays with it. With one worker no attempt overlaps
+// another case.
+TEST_F(CaseRunnerTest, AFailedCaseRunsAgainAndAFlakyPassCountsAsPassed) {
+  for (const std::size_t workers : {1u, 3u}) {
+    formatter = RecordingFormatter{};
+    g_flaky_runs = 0;
+    g_broken_runs = 0;
+    g_most_running = 0;
+    // Descriptors are followed only while the run lasts.
+    formatter.on_result = [](const CompletedCase& completed) {
+      const std::string_view name = completed.descriptor->name;
+      const std::size_t attempt = name == "a_flaky" ? 2 : name == "b_broken" ? 3 : 1;
+      EXPECT_EQ(completed.attempt(), attempt) << name;
+      EXPECT_EQ(completed.is_flaky(), name == "a_flaky") << name;
+      for (const CompletedCase& earlier : completed.earlier_attempts) {
+        EXPECT_EQ(verdict_word(earlier.verdict), "failed") << name;
+        EXPECT_EQ(earlier.descriptor, completed.descriptor) << name;
+      }
+    };
+    const CaseRunResult result = run({make("a_flaky", &passing_on_second_attempt),
+                                      make("b_broken", &always_failing), make("c_pass", &passing)},
+                                     with_retries(workers, 2));
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_EQ(g_flaky_runs, 2) << workers;
+    EXPECT_EQ(g_broken_runs, 3) << workers;
+    if (workers == 1) {
+      EXPECT_EQ(g_most_running, 1);
+      EXPECT_EQ(formatter.events, (std::vector<std::string>{
+                                      "run 3", "start a_flaky", "a_flaky ok", "start b_broken",
+                                      "b_broken failed", "start c_pass", "c_pass ok", "finish"}));
+    }
+    const RunTally& tally = formatter.final_tally;
+    EXPECT_EQ(tally.passed, 2u) << workers;
+    EXPECT_EQ(tally.failed, 1u) << workers;
+    EXPECT_EQ(tally.flaky, 1u) << workers;
+    EXPECT_EQ(tally.retries, 2u) << workers;
+    ASSERT_EQ(tally.flaky_cases.size(), 1u) << workers;
+    ASSERT_EQ(tally.flaky_cases[0].earlier_attempts.size(), 1u);
+    EXPECT_EQ(tally.flaky_cases[0].earlier_attempts[0].output, "attempt 1\n");
+    ASSERT_EQ(tally.failures.size(), 1u);
+    EXPECT_EQ(tally.failures[0].output, "attempt 3\n");
+    ASSERT_EQ(tally.failures[0].earlier_attempts.size(), 2u);
+    EXPECT_EQ(tally.failures[0].earlier_attempts[1].output, "attempt 2\n");
+    EXPECT_EQ(formatter.results.size(), 3u);
+  }
+}
+
+TEST_F(CaseRunnerTest, WithoutRetriesAFailedCaseRunsOnce) {
+  run({make("a_flaky", &passing_on_second_attempt), make("b_broken", &always_failing)});
+  EXPECT_EQ(g_flaky_runs, 1);
+  EXPECT_EQ(g_broken_runs, 1);
+  EXPECT_EQ(formatter.final_tally.failed, 2u);
+  EXPECT_EQ(formatter.final_tally.flaky, 0u);
+  for (const CompletedCase& completed : formatter.results) {
+    EXPECT_TRUE(completed.earlier_attempts.empty());
+  }
+}
+
+// Fail fast heeds a case's last attempt: a flaky case goes on, a case that
+// failed every attempt stops the run.
+TEST_F(CaseRunnerTest, FailFastStopsAtACaseThatFailedEveryAttempt) {
+  options.fail_fast = true;
+  run({make("a_flaky", &passing_on_second_attempt), make("b_broken", &always_failing),
+       make("c_pass", &passing)},
+      with_retries(1, 1));
+  EXPECT_EQ(formatter.events,
+            (std::vector<std::string>{"run 3", "start a_flaky", "a_flaky ok", "start b_broken",
+                                      "b_broken failed", "finish"}));
+  EXPECT_EQ(g_broken_runs, 2);
+}
+
+// Strict: a run whose only trouble is a flaky case fails.
+TEST_F(CaseRunnerTest, AFlakyCaseFailsTheRunWhenFlakyCasesFail) {
+  CaseRunSettings settings = with_retries(1, 1);
+  EXPECT_TRUE(run({make("a_flaky", &passing_on_second_attempt)}, settings).succeeded);
+  settings.flaky_fails = true;
+  formatter = RecordingFormatter{};
+  const CaseRunResult strict = run({make("a_flaky", &passing_on_second_attempt)}, settings);
+  EXPECT_FALSE(strict.succeeded);
+  EXPECT_EQ(formatter.final_tally.failed, 0u);
+  EXPECT_EQ(formatter.final_tally.flaky, 1u);
 }
 
 TEST_F(CaseRunnerTest, SelectionCountsTheFilteredOut) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "runner/bench.hpp"  // BenchSamples
 #include "runner/case.hpp"
@@ -57,6 +58,17 @@ struct CompletedCase {
   std::string output;                                // captured bytes, possibly empty
   std::chrono::nanoseconds elapsed{0};      // the call's wall time, measured always; 0 when not run
   std::optional<CaseFailure> failure = {};  // when the verdict is a failure the call raised
+  /// With retries (RUNNER_RETRIES): the attempts that failed before this
+  /// one, in order, each with its own verdict, times, failure and output.
+  /// This result is attempt `earlier_attempts.size() + 1`.
+  std::vector<CompletedCase> earlier_attempts = {};
+
+  /// Which attempt this result is, from 1.
+  std::size_t attempt() const { return earlier_attempts.size() + 1; }
+  /// Passed after failed attempts: counted as passed, reported as flaky.
+  bool is_flaky() const {
+    return !earlier_attempts.empty() && std::holds_alternative<Passed>(verdict);
+  }
 };
 
 }  // namespace runner

@@ -75,7 +75,7 @@ void GithubAnnotations::on_case_result(const CompletedCase& completed, const Run
 
 bool GithubAnnotations::on_run_finish(const RunTally& tally) {
   write_left_out();
-  return tally.failed == 0;
+  return tally.succeeded();
 }
 
 void GithubAnnotations::on_run_interrupted(const RunTally&,

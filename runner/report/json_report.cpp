@@ -41,6 +41,12 @@ struct ResultExtra {
   const CaseDescriptor& descriptor;
 };
 
+// With retries, the run's count of flaky cases.
+std::string flaky_member(const RunTally& tally) {
+  if (tally.retries == 0) return {};
+  return R"(, "flaky": )" + std::to_string(tally.flaky);
+}
+
 std::string bench_line(const CaseDescriptor& descriptor, const BenchSamples& samples) {
   std::string line = R"({ "type": "bench", "name": )" + quoted(descriptor.name) +
                      R"(, "median": )" + plain_decimal(samples.median_ns) + R"(, "deviation": )" +
@@ -51,6 +57,33 @@ std::string bench_line(const CaseDescriptor& descriptor, const BenchSamples& sam
   return line + " }";
 }
 
+// `"event": ...` up to the verdict's own member: what a result line and an
+// earlier attempt share.
+std::string result_members(const CompletedCase& completed, bool show_output) {
+  std::string members = R"("event": )" + std::visit(ResultFields{}, completed.verdict);
+  if (completed.duration) members += R"(, "exec_time": )" + plain_seconds(*completed.duration);
+  const bool passed = std::holds_alternative<Passed>(completed.verdict);
+  if (!completed.output.empty() && (show_output || !passed)) {
+    members += R"(, "stdout": )" + quoted(completed.output);
+  }
+  return members + std::visit(ResultExtra{*completed.descriptor}, completed.verdict);
+}
+
+// A case that ran again: which attempt this is, whether it is flaky, and
+// each attempt that failed before it.
+std::string attempt_members(const CompletedCase& completed) {
+  std::string members = R"(, "attempt": )" + std::to_string(completed.attempt()) +
+                        R"(, "flaky": )" + (completed.is_flaky() ? "true" : "false") +
+                        R"(, "attempts": [)";
+  std::size_t number = 0;
+  for (const CompletedCase& earlier : completed.earlier_attempts) {
+    ++number;
+    members += (number == 1 ? R"( { "attempt": )" : R"(, { "attempt": )") + std::to_string(number) +
+               ", " + result_members(earlier, true) + " }";
+  }
+  return members + " ]";
+}
+
 }  // namespace
 
 std::string json_result_line(const CompletedCase& completed, bool show_output) {
@@ -58,14 +91,9 @@ std::string json_result_line(const CompletedCase& completed, bool show_output) {
   if (const auto* measured = std::get_if<Measured>(&completed.verdict)) {
     return bench_line(descriptor, measured->samples);
   }
-  std::string line = R"({ "type": "test", "name": )" + quoted(descriptor.name) + R"(, "event": )" +
-                     std::visit(ResultFields{}, completed.verdict);
-  if (completed.duration) line += R"(, "exec_time": )" + plain_seconds(*completed.duration);
-  const bool passed = std::holds_alternative<Passed>(completed.verdict);
-  if (!completed.output.empty() && (show_output || !passed)) {
-    line += R"(, "stdout": )" + quoted(completed.output);
-  }
-  line += std::visit(ResultExtra{descriptor}, completed.verdict);
+  std::string line = R"({ "type": "test", "name": )" + quoted(descriptor.name) + ", " +
+                     result_members(completed, show_output);
+  if (!completed.earlier_attempts.empty()) line += attempt_members(completed);
   return line + " }";
 }
 
@@ -97,13 +125,13 @@ void JsonReport::on_run_crashed(const RunTally& tally, const CompletedCase& cras
 }
 
 bool JsonReport::on_run_finish(const RunTally& tally) {
-  const bool success = tally.failed == 0;
+  const bool success = tally.succeeded();
   // The run is always timed here, so the duration is always written.
   write_line(R"({ "type": "suite", "event": ")" + std::string(success ? "ok" : "failed") +
              R"(", "passed": )" + std::to_string(tally.passed) + R"(, "failed": )" +
              std::to_string(tally.failed) + R"(, "ignored": )" + std::to_string(tally.ignored) +
              R"(, "measured": )" + std::to_string(tally.measured) + R"(, "filtered_out": )" +
-             std::to_string(tally.filtered_out) + R"(, "exec_time": )" +
+             std::to_string(tally.filtered_out) + flaky_member(tally) + R"(, "exec_time": )" +
              plain_seconds(tally.duration) + " }");
   return success;
 }

@@ -31,7 +31,10 @@ class JsonReport final : public ReportFormatter {
   bool show_output_;
 };
 
-/// The line (without its line end) that reports one case result.
+/// The line (without its line end) that reports one case result. A case
+/// that ran again (RUNNER_RETRIES) also carries `"attempt": N`, `"flaky"`
+/// and `"attempts"`: each earlier attempt as `{ "attempt": K, "event":
+/// "failed", ... }`, with its output and the members its verdict adds.
 std::string json_result_line(const CompletedCase& completed, bool show_output);
 
 }  // namespace runner

@@ -88,10 +88,33 @@ JunitFailureElement failure_element(const CompletedCase& completed, const Form& 
   return detailed_failure(*failure_facts(completed));
 }
 
+// Each attempt that failed before `completed` (RUNNER_RETRIES), as Maven
+// Surefire writes them: `flakyFailure` when the case passed in the end,
+// else `rerunFailure`; each with the failure's first line as its message,
+// the whole failure as its stack trace, and what the attempt printed.
+void write_earlier_attempts(const CompletedCase& completed, const XmlSink& write) {
+  const std::string_view name = completed.is_flaky() ? "flakyFailure" : "rerunFailure";
+  for (const CompletedCase& earlier : completed.earlier_attempts) {
+    const std::optional<FailureFacts> facts = failure_facts(earlier);
+    if (!facts) continue;
+    JunitFailureElement element = detailed_failure(*facts);
+    element.name = name;
+    element.content = [body = std::move(element.content), &earlier](const XmlSink& sink) {
+      sink("<stackTrace>");
+      body(sink);
+      sink("</stackTrace>");
+      write_system_out(earlier.output, sink);
+      sink("<system-err/>");
+    };
+    write_junit_failure(element, write);
+  }
+}
+
 void write_failed_case(const CompletedCase& completed, std::string_view output, const Form& form,
                        JunitFailureElement failure, const XmlSink& write) {
   write(start_tag(completed, form) + ">");
   write_junit_failure(failure_element(completed, form, std::move(failure)), write);
+  write_earlier_attempts(completed, write);
   if (!output.empty()) write_system_out(output, write);
   write("</testcase>");
 }
@@ -99,9 +122,11 @@ void write_failed_case(const CompletedCase& completed, std::string_view output, 
 // Writes one result's element; `output` stands for the case's output.
 struct TestcaseElement {
   void operator()(const Passed&) const {
-    if (output.empty() || !form.show_output) return write(start_tag(completed, form) + "/>");
+    const bool shows_output = !output.empty() && form.show_output;
+    if (!shows_output && !completed.is_flaky()) return write(start_tag(completed, form) + "/>");
     write(start_tag(completed, form) + ">");
-    write_system_out(output, write);
+    write_earlier_attempts(completed, write);
+    if (shows_output) write_system_out(output, write);
     write("</testcase>");
   }
   void operator()(const Failed&) const {
@@ -190,6 +215,7 @@ void JunitReport::on_case_result(const CompletedCase& completed, const RunTally&
                      completed.duration, std::string()};
   kept.elapsed = completed.elapsed;
   kept.failure = completed.failure;
+  kept.earlier_attempts = completed.earlier_attempts;  // written whole, output and all
   results_.push_back(std::move(kept));
   started_.erase(completed.descriptor);
 }
@@ -212,7 +238,7 @@ std::string junit_interrupted_testcase(const CaseDescriptor& descriptor,
 
 bool JunitReport::on_run_finish(const RunTally& tally) {
   write_document(tally, 0, "");
-  return tally.failed == 0;
+  return tally.succeeded();
 }
 
 void JunitReport::on_run_interrupted(const RunTally& tally,

@@ -23,11 +23,12 @@ void PrettyReport::on_case_timeout(const CaseDescriptor& descriptor) {
   writer_.plain(case_timeout_line(descriptor));
 }
 
-void PrettyReport::on_case_result(const CompletedCase& completed, const RunTally&) {
+void PrettyReport::on_case_result(const CompletedCase& completed, const RunTally& tally) {
   if (config_.several_workers) {
     writer_.plain(case_line_head(*completed.descriptor, config_.name_width));
   }
   write_result_word(completed);
+  write_attempts_mark(writer_, completed, tally.retries);
   write_duration(completed);
   writer_.plain("\n");
 }
@@ -76,8 +77,9 @@ bool PrettyReport::on_run_finish(const RunTally& tally) {
       write_section(writer_, "failures (time limit exceeded)", tally.time_limit_failures);
     }
   }
+  if (!tally.flaky_cases.empty()) write_section(writer_, "flaky", tally.flaky_cases);
   write_summary(writer_, tally);
-  return tally.failed == 0;
+  return tally.succeeded();
 }
 
 }  // namespace runner

@@ -25,6 +25,24 @@ std::optional<std::string_view> case_mode(const CaseDescriptor& descriptor) {
   return std::nullopt;
 }
 
+// One "---- name stdout ----" block, with " (attempt N)" when `attempt` is
+// not 0; nothing when there is neither output nor note.
+void write_block(ReportWriter& writer, bool& first_output, const CaseDescriptor& descriptor,
+                 std::size_t attempt, const std::string& output, const std::string& note) {
+  if (output.empty() && note.empty()) return;
+  if (std::exchange(first_output, false)) writer.plain("\n");
+  std::string head = "---- " + std::string(descriptor.name) + " stdout";
+  if (attempt != 0) head += " (attempt " + std::to_string(attempt) + ")";
+  writer.plain(head + " ----\n");
+  if (text::is_valid_utf8(output)) {
+    writer.plain(output);
+  } else {
+    writer.plain(text::utf8_lossy(output));
+  }
+  if (!note.empty()) writer.plain(text::utf8_lossy("note: " + note));
+  writer.plain("\n");
+}
+
 }  // namespace
 
 void ReportWriter::colored(std::string_view word, Color color) {
@@ -68,16 +86,14 @@ void write_section(ReportWriter& writer, std::string_view title,
   std::vector<std::string_view> names;
   for (const ReportedCase& entry : entries) {
     names.push_back(entry.descriptor->name);
-    if (entry.output.empty() && entry.note.empty()) continue;
-    if (std::exchange(first_output, false)) writer.plain("\n");
-    writer.plain("---- " + std::string(entry.descriptor->name) + " stdout ----\n");
-    if (text::is_valid_utf8(entry.output)) {
-      writer.plain(entry.output);
-    } else {
-      writer.plain(text::utf8_lossy(entry.output));
+    // A case that ran again shows each attempt under its number.
+    const bool numbered = !entry.earlier_attempts.empty();
+    std::size_t attempt = 0;
+    for (const ReportedAttempt& earlier : entry.earlier_attempts) {
+      write_block(writer, first_output, *entry.descriptor, ++attempt, earlier.output, earlier.note);
     }
-    if (!entry.note.empty()) writer.plain(text::utf8_lossy("note: " + entry.note));
-    writer.plain("\n");
+    write_block(writer, first_output, *entry.descriptor, numbered ? attempt + 1 : 0, entry.output,
+                entry.note);
   }
   writer.plain(heading);
   std::sort(names.begin(), names.end());
@@ -86,7 +102,7 @@ void write_section(ReportWriter& writer, std::string_view title,
 
 void write_summary(ReportWriter& writer, const RunTally& tally) {
   writer.plain("\ntest result: ");
-  if (tally.failed == 0) {
+  if (tally.succeeded()) {
     writer.colored("ok", Color::green);
   } else {
     writer.colored("FAILED", Color::red);
@@ -95,8 +111,22 @@ void write_summary(ReportWriter& writer, const RunTally& tally) {
                " failed; " + std::to_string(tally.ignored) + " ignored; " +
                std::to_string(tally.measured) + " measured; " + std::to_string(tally.filtered_out) +
                " filtered out");
+  if (tally.retries != 0) writer.plain("; " + std::to_string(tally.flaky) + " flaky");
   writer.plain("; finished in " + seconds_two_decimals(tally.duration) + "s");
   writer.plain("\n\n");
+}
+
+void write_attempts_mark(ReportWriter& writer, const CompletedCase& completed,
+                         std::size_t retries) {
+  if (completed.earlier_attempts.empty()) return;
+  const std::string attempts = std::to_string(retries + 1);
+  if (completed.is_flaky()) {
+    writer.colored(" (flaky: passed on attempt " + std::to_string(completed.attempt()) + " of " +
+                       attempts + ")",
+                   Color::yellow);
+  } else {
+    writer.plain(" (failed on all " + std::to_string(completed.attempt()) + " attempts)");
+  }
 }
 
 std::string listed_case_line(const CaseDescriptor& descriptor) {

@@ -41,13 +41,20 @@ std::string run_start_line(std::size_t count, std::optional<std::uint64_t> shuff
 /// "test name has been running for over 60 seconds\n".
 std::string case_timeout_line(const CaseDescriptor& descriptor);
 
-/// A titled section: the non-empty outputs of `entries`, then their names sorted.
+/// A titled section: the non-empty outputs of `entries`, then their names
+/// sorted. A case that ran again shows the output of each attempt, headed
+/// "---- name stdout (attempt N) ----".
 void write_section(ReportWriter& writer, std::string_view title,
                    const std::vector<ReportedCase>& entries);
 
 /// "\ntest result: ok. 1 passed; ...; finished in 0.01s\n\n"; "ok" green or
-/// "FAILED" red.
+/// "FAILED" red. With retries, "; N flaky" follows the filtered-out count.
 void write_summary(ReportWriter& writer, const RunTally& tally);
+
+/// After the result word of a case that ran again: " (flaky: passed on
+/// attempt 2 of 3)" in yellow, or " (failed on all 3 attempts)"; nothing
+/// for a case that ran once. `retries` is how often a case may run again.
+void write_attempts_mark(ReportWriter& writer, const CompletedCase& completed, std::size_t retries);
 
 /// The listing line of one case: "name: test\n" or "name: benchmark\n".
 std::string listed_case_line(const CaseDescriptor& descriptor);

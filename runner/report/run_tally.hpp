@@ -11,12 +11,20 @@
 
 namespace runner {
 
+/// What one failed attempt of a case that ran again printed, and its note.
+struct ReportedAttempt {
+  std::string output;
+  std::string note = {};
+};
+
 /// A case named in a report section, with the output it printed and, for a
-/// failure with a note, the note the section shows after it.
+/// failure with a note, the note the section shows after it. A case that ran
+/// again (RUNNER_RETRIES) also keeps its earlier attempts, in order.
 struct ReportedCase {
   const CaseDescriptor* descriptor = nullptr;
   std::string output;
   std::string note = {};
+  std::vector<ReportedAttempt> earlier_attempts = {};
 };
 
 /// The runner's counters and result lists, owned by the runner thread. Each
@@ -35,6 +43,16 @@ struct RunTally {
   std::vector<ReportedCase> failures;
   std::vector<ReportedCase> time_limit_failures;
   std::vector<ReportedCase> ignored_cases;
+  // With retries (RUNNER_RETRIES): how often a failed case may run again;
+  // the reports then count flaky cases, which passed on a later attempt.
+  // With `flaky_fails` (RUNNER_FLAKY_FAILS) a flaky case fails the run.
+  std::size_t retries = 0;
+  bool flaky_fails = false;
+  std::size_t flaky = 0;
+  std::vector<ReportedCase> flaky_cases;  // their earlier attempts; no output of their own
+
+  /// No case failed, and no case was flaky where that fails the run.
+  bool succeeded() const { return failed == 0 && !(flaky_fails && flaky != 0); }
 };
 
 }  // namespace runner

@@ -112,7 +112,7 @@ void StepSummary::on_case_result(const CompletedCase& completed, const RunTally&
 
 bool StepSummary::on_run_finish(const RunTally& tally) {
   append(tally);
-  return tally.failed == 0;
+  return tally.succeeded();
 }
 
 void StepSummary::on_run_interrupted(const RunTally& tally,

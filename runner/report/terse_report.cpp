@@ -83,6 +83,7 @@ bool TerseReport::on_run_finish(const RunTally& tally) {
   if (config_.show_output) write_section(writer_, "successes", tally.successes);
   // Time-limit failures are counted in the summary but not listed here.
   if (tally.failed != 0) write_section(writer_, "failures", tally.failures);
+  if (!tally.flaky_cases.empty()) write_section(writer_, "flaky", tally.flaky_cases);
   write_summary(writer_, tally);
   // A lone ignored case says why, to spare a look at its source.
   if (total_ == 1 && tally.ignored_cases.size() == 1) {
@@ -92,7 +93,7 @@ bool TerseReport::on_run_finish(const RunTally& tally) {
                     ", ignore_message: " + ignored.ignore_message + "\n\n");
     }
   }
-  return tally.failed == 0;
+  return tally.succeeded();
 }
 
 void TerseReport::on_listing_end(std::size_t, std::size_t, std::size_t) {}
