@@ -50,6 +50,9 @@ struct ApprovalRow {
   bool sort_result_lines = false;
   // Every case is timed, so even a time of 0 is one that varies.
   bool every_time_varies = false;
+  // The fixture program: fixture.cpp, or retry_fixture.cpp for the runs
+  // with RUNNER_RETRIES.
+  const char* program = APPROVAL_FIXTURE;
 };
 
 // A seeded run with one worker: its result lines show the start order, which
@@ -175,6 +178,55 @@ const ApprovalRow kRows[] = {
                    "slow_sleeps_200ms"},
      .environment = {{"RUNNER_THREADS", "2"}},
      .sort_result_lines = true},
+    // Failed cases run again: one passes on its second attempt (flaky), one
+    // fails every attempt; each attempt keeps its output. Without the
+    // setting nothing runs again.
+    {.name = "retries_bad_value",
+     .arguments = {},
+     .environment = {{"RUNNER_RETRIES", "two"}},
+     .program = RETRY_FIXTURE},
+    {.name = "retries_flaky_fails",
+     .arguments = {"fails_on_first_attempt", "passes_at_once"},
+     .environment = {{"RUNNER_THREADS", "1"}, {"RUNNER_RETRIES", "2"}, {"RUNNER_FLAKY_FAILS", "1"}},
+     .program = RETRY_FIXTURE},
+    {.name = "retries_flaky_passes",
+     .arguments = {"fails_on_first_attempt", "passes_at_once"},
+     .environment = {{"RUNNER_THREADS", "1"}, {"RUNNER_RETRIES", "2"}},
+     .program = RETRY_FIXTURE},
+    {.name = "retries_json",
+     .arguments = {"-Zunstable-options", "--format", "json"},
+     .environment = {{"RUNNER_UNSTABLE", "1"}, {"RUNNER_THREADS", "1"}, {"RUNNER_RETRIES", "2"}},
+     .program = RETRY_FIXTURE},
+    {.name = "retries_junit",
+     .arguments = {"-Zunstable-options", "--format", "junit"},
+     .environment = {{"RUNNER_UNSTABLE", "1"}, {"RUNNER_THREADS", "1"}, {"RUNNER_RETRIES", "2"}},
+     .program = RETRY_FIXTURE},
+    {.name = "retries_junit_detail",
+     .arguments = {"-Zunstable-options", "--format", "junit"},
+     .environment = {{"RUNNER_UNSTABLE", "1"},
+                     {"RUNNER_THREADS", "1"},
+                     {"RUNNER_RETRIES", "2"},
+                     {"RUNNER_JUNIT_DETAIL", "1"}},
+     .every_time_varies = true,
+     .program = RETRY_FIXTURE},
+    {.name = "retries_pretty_one_worker",
+     .arguments = {},
+     .environment = {{"RUNNER_THREADS", "1"}, {"RUNNER_RETRIES", "2"}},
+     .program = RETRY_FIXTURE},
+    // One failing case, so that its block carries the backtrace note.
+    {.name = "retries_pretty_several_workers",
+     .arguments = {"fails_on_first_attempt", "passes_at_once"},
+     .environment = {{"RUNNER_THREADS", "2"}, {"RUNNER_RETRIES", "2"}},
+     .sort_result_lines = true,
+     .program = RETRY_FIXTURE},
+    {.name = "retries_terse",
+     .arguments = {"--format", "terse"},
+     .environment = {{"RUNNER_THREADS", "1"}, {"RUNNER_RETRIES", "2"}},
+     .program = RETRY_FIXTURE},
+    {.name = "retries_unset",
+     .arguments = {},
+     .environment = {{"RUNNER_THREADS", "1"}},
+     .program = RETRY_FIXTURE},
     {.name = "setting_stop",
      .arguments = {"-Zunstable-options", "--report-time"},
      .environment = {{"RUNNER_UNSTABLE", "1"}, {"RUNNER_TIME_UNIT", "900,100"}}},
@@ -241,7 +293,7 @@ std::vector<std::string> child_environment(const ApprovalRow& row) {
 // Runs the fixture with its output streams in files: no pipe to drain, and
 // nothing is lost when the fixture dies.
 FixtureRun run_fixture(const ApprovalRow& row, const fs::path& scratch) {
-  std::vector<std::string> arguments = {APPROVAL_FIXTURE};
+  std::vector<std::string> arguments = {row.program};
   arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
   const fs::path out_file = scratch / "stdout";
   const fs::path err_file = scratch / "stderr";
@@ -265,6 +317,7 @@ std::string scrub(std::string text) {
       {std::regex(R"((\.cpp|\.hpp):\d+:\d+)"), "$1:<line>:<column>"},
       {std::regex(R"(\.cpp" line="\d+")"), R"(.cpp" line="<line>")"},
       {std::regex(test_support::regex_escape(APPROVAL_FIXTURE)), "<fixture>"},
+      {std::regex(test_support::regex_escape(RETRY_FIXTURE)), "<fixture>"},
       {std::regex(test_support::regex_escape(fs::temp_directory_path().string()) + R"([^\s"'<>]*)"),
        "<temp path>"},
       {std::regex("\x1b"), R"(\x1b)"},

@@ -8,7 +8,10 @@ equal the case results written before it, and (without --fail-fast) add up
 to the started line's test_count; each --expect names a count of the finish
 line ("passed=2"). For a listing, the completed line must count the
 discovered cases. Each --stdout pair asks that the "stdout" member of case
-NAME's result equal the bytes of FILE. Exits 1 on the first problem.
+NAME's result equal the bytes of FILE. A case that ran again (RUNNER_RETRIES)
+must number its attempts and list each earlier one as failed, be flaky
+exactly when it passed in the end, and the finish line's "flaky" must count
+the flaky cases. Exits 1 on the first problem.
 """
 
 import json
@@ -50,6 +53,27 @@ def check_listing(events):
     print("json consumer: listing of %d cases" % len(discovered))
 
 
+def check_attempts(results, finish):
+    """The attempts of the cases that ran again, and the count of flaky ones."""
+    flaky = 0
+    for name, event in results.items():
+        if "attempts" not in event:
+            if "attempt" in event or "flaky" in event:
+                fail("%s has attempt members without its attempts" % name)
+            continue
+        earlier = event["attempts"]
+        if event.get("attempt") != len(earlier) + 1 or not earlier:
+            fail("%s is attempt %r after %d attempts" % (name, event.get("attempt"), len(earlier)))
+        for number, attempt in enumerate(earlier, start=1):
+            if attempt.get("attempt") != number or attempt.get("event") != "failed":
+                fail("attempt %d of %s reads %r" % (number, name, attempt))
+        if event.get("flaky") != (event["event"] == "ok"):
+            fail("%s says flaky=%r with event %r" % (name, event.get("flaky"), event["event"]))
+        flaky += 1 if event["flaky"] else 0
+    if "flaky" in finish and finish["flaky"] != flaky:
+        fail("finish line says flaky=%r, the results say %d" % (finish["flaky"], flaky))
+
+
 def check_run(events, fail_fast, expected, outputs):
     start, finish = events[0], events[-1]
     if (start.get("type"), start.get("event")) != ("suite", "started"):
@@ -67,8 +91,11 @@ def check_run(events, fail_fast, expected, outputs):
     for key, value in counts.items():
         if finish[key] != value:
             fail("finish line says %s=%r, the results say %d" % (key, finish[key], value))
-    if (finish["event"] == "ok") != (finish["failed"] == 0):
+    check_attempts(results, finish)
+    if finish["event"] == "ok" and finish["failed"] != 0:
         fail("finish event %r with failed=%r" % (finish["event"], finish["failed"]))
+    if finish["event"] == "failed" and finish["failed"] == 0 and not finish.get("flaky"):
+        fail("finish event %r with nothing failed or flaky" % finish["event"])
     if not fail_fast and sum(counts.values()) != start["test_count"]:
         fail("results add up to %d, test_count is %d" % (sum(counts.values()), start["test_count"]))
     if not isinstance(finish.get("exec_time"), (int, float)) or finish["exec_time"] < 0:

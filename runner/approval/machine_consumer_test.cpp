@@ -66,10 +66,12 @@ struct FixtureRun {
   // RUNNER_JUNIT_DETAIL=1; then the report is read from XML_OUTPUT_FILE
   // unless the arguments print it.
   bool detail = false;
+  std::size_t retries = 0;  // RUNNER_RETRIES, when not 0
 };
 
 constexpr const char* kMarkup = MARKUP_FIXTURE_PATH;
 constexpr const char* kApproval = APPROVAL_FIXTURE_PATH;
+constexpr const char* kRetry = RETRY_FIXTURE_PATH;
 
 /// Runs `run` and answers the path of its report.
 fs::path report_of(const FixtureRun& run, const ScratchDirectory& scratch) {
@@ -77,6 +79,7 @@ fs::path report_of(const FixtureRun& run, const ScratchDirectory& scratch) {
   std::string command = "env RUNNER_UNSTABLE=1 RUNNER_THREADS=1 ";
   const bool printed = std::ranges::find(run.arguments, "--format") != run.arguments.end();
   if (run.detail) command += "RUNNER_JUNIT_DETAIL=1 ";
+  if (run.retries != 0) command += "RUNNER_RETRIES=" + std::to_string(run.retries) + " ";
   if (!printed) command += "XML_OUTPUT_FILE=" + shell_word(report.string()) + " ";
   command += shell_word(run.fixture) + " -Zunstable-options";
   for (const std::string& argument : run.arguments) command += " " + shell_word(argument);
@@ -106,6 +109,8 @@ const FixtureRun kJunitRuns[] = {
     {kApproval, "detail_file.xml", {"--show-output", "--skip", "crash"}, 101, true},
     {kMarkup, "markup_detail.xml", {"--format", "junit", "--include-ignored"}, 101, true},
     {kMarkup, "markup_detail_file.xml", {}, 101, true},
+    {kRetry, "retries.xml", {"--format", "junit"}, 101, false, 2},
+    {kRetry, "retries_detail_file.xml", {}, 101, true, 1},
 };
 
 // Why the documents cannot be checked against the schema here, or nothing
@@ -131,6 +136,7 @@ TEST(JunitConsumerTest, SchemaAndParserAcceptEveryDocument) {
     const fs::path report = report_of(run, scratch);
     std::vector<std::string> consumer = {"python3", kJunitConsumer, report.string()};
     if (run.detail) consumer.push_back("--detail");
+    if (run.retries != 0) consumer.insert(consumer.end(), {"--flaky", "1"});
     const CommandResult parsed = run_command(consumer);
     EXPECT_EQ(parsed.status, 0) << run.report << ": " << parsed.output << read_file(report);
     if (missing) continue;
@@ -154,19 +160,33 @@ std::string document_with_every_form(bool detail) {
   ignored.ignore_message = "needs a network";
   const CaseDescriptor bench = testing::benchmark_entry("bench");
   const CaseDescriptor hangs = testing::plain_case("hangs");
+  const CaseDescriptor flaky = testing::plain_case("flaky");
+  const CaseDescriptor reruns = testing::plain_case("fails_every_attempt");
   testing::StringOutput output;
   JunitReport report(output, ReportConfig{.show_output = true, .junit_detail = detail});
   RunTally tally;
-  report.on_run_start(8, std::nullopt);
+  report.on_run_start(10, std::nullopt);
   report.on_case_start(hangs);
-  const auto result = [&](const CaseDescriptor& descriptor, CaseVerdict verdict) {
+  const auto completed_as = [&](const CaseDescriptor& descriptor, CaseVerdict verdict) {
     CompletedCase completed = testing::completed(descriptor, std::move(verdict));
     completed.duration = std::chrono::microseconds(1500);
     completed.elapsed = std::chrono::microseconds(1500);
     completed.failure = CaseFailure{std::make_shared<const std::string>("it broke\nbadly"),
                                     SourceLocation{"src/cases.cpp", 7, 3}};
+    return completed;
+  };
+  const auto result = [&](const CaseDescriptor& descriptor, CaseVerdict verdict) {
+    report.on_case_result(completed_as(descriptor, std::move(verdict)), tally);
+  };
+  // Cases that ran again: one passed on its second attempt, one failed both.
+  const auto after_a_failed_attempt = [&](const CaseDescriptor& descriptor, CaseVerdict verdict) {
+    CompletedCase completed = completed_as(descriptor, std::move(verdict));
+    completed.earlier_attempts.push_back(completed_as(descriptor, Failed{}));
+    completed.earlier_attempts.back().output = "attempt 1\n";
     report.on_case_result(completed, tally);
   };
+  after_a_failed_attempt(flaky, Passed{});
+  after_a_failed_attempt(reruns, Failed{});
   result(passes, Passed{});
   result(prints, Passed{});
   result(fails, Failed{});
@@ -174,11 +194,11 @@ std::string document_with_every_form(bool detail) {
   result(slow, FailedTimeLimit{});
   result(ignored, Ignored{});
   result(bench, Measured{{.median_ns = 2, .deviation_ns = 1, .sum_ns = 1234.5}});
-  tally.total = 8;
-  tally.failed = 3;
+  tally.total = 10;
+  tally.failed = 4;
   tally.ignored = 1;
   tally.successes = {{&prints, "printed\n"}};
-  tally.failures = {{&fails, "a line ]]> <?pi?>\n"}, {&noted, "noted\n"}};
+  tally.failures = {{&fails, "a line ]]> <?pi?>\n"}, {&noted, "noted\n"}, {&reruns, "attempt 2\n"}};
   const CaseDescriptor* const still_running[] = {&hangs};
   report.on_run_interrupted(tally, still_running);
   return output.take();
@@ -215,6 +235,10 @@ TEST(JunitConsumerTest, SchemaTakesEveryFormTheReportWritesAndNothingElse) {
       {"a skip with a body", R"(<skipped message="needs a network"/>)", "<skipped>why</skipped>",
        true},
       {"a failure holding an element", "</failure>", "<stackTrace/></failure>", true},
+      {"an attempt with two stack traces", "<stackTrace>", "<stackTrace/><stackTrace>"},
+      {"flaky and rerun attempts in one case", "<rerunFailure",
+       R"(<flakyFailure message="m" type="assert"><stackTrace/><system-out/><system-err/>)"
+       "</flakyFailure><rerunFailure"},
   };
   for (const Stray& stray : strays) {
     std::string changed = stray.detailed ? detailed : document;
@@ -305,6 +329,8 @@ TEST(JsonConsumerTest, EveryLineParsesAndTheFinishAgreesWithTheRun) {
         "prints_markup", printed}},
       {{kMarkup, "markup_filtered.json", {"--format", "json", "--report-time", "markup"}, 101},
        {"--expect", "passed=1", "--expect", "failed=1", "--expect", "filtered_out=1"}},
+      {{kRetry, "retries.json", {"--format", "json"}, 101, false, 2},
+       {"--expect", "passed=2", "--expect", "failed=1", "--expect", "flaky=1"}},
       {{kMarkup,
         "markup_included.json",
         {"--format", "json", "--include-ignored", "--skip", "fails"},
