@@ -1,7 +1,10 @@
 #include "runner/check.hpp"
 
+#include <cxxabi.h>  // abi::__cxa_demangle: GCC, Clang and MinGW share the Itanium ABI
+
 #include <charconv>  // std::to_chars
 #include <cstdio>    // std::snprintf
+#include <cstdlib>   // std::free
 
 #include "runner/os/error_kind.hpp"
 
@@ -78,7 +81,73 @@ std::string described(std::string_view items, std::string_view open, std::string
   return out;
 }
 
+std::string_view escaped_in_char(char c, Scratch& scratch) {
+  if (c == '\'') return "\\'";
+  if (c == '"') return "\"";
+  return escaped(c, scratch);
+}
+
+template <class Number>
+std::string shortest_text(Number value) {
+  char text[64];
+  const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+  std::string out(text, static_cast<std::size_t>(end - text));
+  if (out.find_first_not_of("-0123456789") == std::string::npos) out += ".0";
+  return out;
+}
+
 }  // namespace
+
+namespace detail {
+
+std::string describe_bool(bool value) {
+  return value ? "true" : "false";
+}
+
+std::string describe_char(char value) {
+  Scratch scratch;
+  return "'" + std::string(escaped_in_char(value, scratch)) + "'";
+}
+
+std::string describe_floating(float value) {
+  return shortest_text(value);
+}
+std::string describe_floating(double value) {
+  return shortest_text(value);
+}
+std::string describe_floating(long double value) {
+  return shortest_text(value);
+}
+
+std::string type_name(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> name(
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+  if (status == 0 && name) return name.get();
+  return type.name();
+}
+
+std::string current_exception_description() {
+  try {
+    throw;
+  } catch (const std::exception& exception) {
+    return type_name(typeid(exception)) + "(" + debug_description(exception.what()) + ")";
+  } catch (...) {
+    return "an exception that is not a std::exception";
+  }
+}
+
+void fail_not_thrown(const std::type_info& expected, SourceLocation where) {
+  raise({"expected an exception of type " + type_name(expected) + ", but none was thrown", where});
+}
+
+void fail_thrown(const std::type_info* expected, SourceLocation where) {
+  std::string head = expected ? "expected an exception of type " + type_name(*expected)
+                              : std::string("expected no exception");
+  raise({head + ", but got " + current_exception_description(), where});
+}
+
+}  // namespace detail
 
 std::string debug_description(std::string_view text) {
   return described(text, "\"", "", "\"", escaped);
@@ -125,11 +194,13 @@ void fail_absent(SourceLocation where) {
 
 namespace detail {
 
-void fail_equality(std::optional<std::string_view> message, std::string found,
-                   std::string_view expected, SourceLocation where) {
+void fail_comparison(std::string_view relation, std::optional<std::string_view> message,
+                     std::string found, std::string_view expected, SourceLocation where) {
   // Built inside `found`: its storage usually has room for the rest, so a
   // flooded stream's text is not held twice.
-  std::string head = "assertion `left == right` failed";
+  std::string head = "assertion `";
+  head += relation;
+  head += "` failed";
   if (message) {
     head += ": ";
     head += *message;

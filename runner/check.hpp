@@ -9,13 +9,20 @@
 /// parameter, so that the report points at the case's own line.
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <ranges>
+#include <sstream>  // std::ostringstream, for types with an operator<<
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <tuple>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #if !defined(__clang__)
@@ -105,28 +112,211 @@ inline void check(bool condition, std::string_view message,
 }
 
 namespace detail {
+std::string describe_bool(bool value);
+/// 'a', escaped as a text's characters are, with `'` escaped in place of `"`.
+std::string describe_char(char value);
+/// The shortest text that reads back as the same value; a whole number ends in ".0".
+std::string describe_floating(float value);
+std::string describe_floating(double value);
+std::string describe_floating(long double value);
+
+// A type without a description stops the build here, with the type named on
+// the line of the failed assertion (or the note just after it).
+template <class T>
+inline constexpr bool kPrintable = false;
+
+template <class T>
+concept HasDebugDescription = requires(const T& value) {
+  { debug_description(value) } -> std::convertible_to<std::string>;
+};
+template <class T>
+concept Streamable = requires(std::ostream& out, const T& value) {
+  out << value;
+};
+template <class T>
+concept TupleLike = requires {
+  std::tuple_size<T>::value;
+};
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+}  // namespace detail
+
+/// The debug description of any value a check shows: the value's own
+/// `debug_description` overload when it has one (found by argument-dependent
+/// lookup); else `true`/`false`, a character in single quotes, a floating-point
+/// number; else what its `operator<<` writes; else an enumerator as its number,
+/// `None` or `Some(<value>)` for an optional, "[a, b]" for a container and
+/// "(a, b)" for a tuple or pair, each element described the same way.
+template <class T>
+std::string description_of(const T& value) {
+  if constexpr (detail::HasDebugDescription<T>) {
+    return debug_description(value);
+  } else if constexpr (std::same_as<T, bool>) {
+    return detail::describe_bool(value);
+  } else if constexpr (std::same_as<T, char>) {
+    return detail::describe_char(value);
+  } else if constexpr (std::floating_point<T>) {
+    return detail::describe_floating(value);
+  } else if constexpr (detail::Streamable<T>) {
+    std::ostringstream out;
+    out << value;
+    return std::move(out).str();
+  } else if constexpr (std::is_enum_v<T>) {
+    // Unary plus shows a character-sized underlying type as a number.
+    return std::to_string(+static_cast<std::underlying_type_t<T>>(value));
+  } else if constexpr (std::same_as<T, std::nullopt_t>) {
+    return "None";
+  } else if constexpr (detail::IsOptional<T>::value) {
+    return value ? "Some(" + description_of(*value) + ")" : "None";
+  } else if constexpr (std::ranges::input_range<const T>) {
+    std::string out = "[";
+    for (const auto& element : value) {
+      if (out.size() > 1) out += ", ";
+      out += description_of(element);
+    }
+    return out + "]";
+  } else if constexpr (detail::TupleLike<T>) {
+    std::string out = "(";
+    std::apply(
+        [&out](const auto&... elements) {
+          ((out += (out.size() > 1 ? ", " : "") + description_of(elements)), ...);
+        },
+        value);
+    return out + ")";
+  } else {
+    static_assert(detail::kPrintable<T>,
+                  "a check cannot show a value of this type: give it a debug_description "
+                  "overload or an operator<<");
+    return {};
+  }
+}
+
+namespace detail {
 // Takes the descriptions by value: the failure text is built inside the
 // found value's own storage, which may hold a whole flooded stream.
-[[noreturn]] void fail_equality(std::optional<std::string_view> message, std::string found,
-                                std::string_view expected, SourceLocation where);
+// `relation` is the comparison that failed, as "left == right".
+[[noreturn]] void fail_comparison(std::string_view relation,
+                                  std::optional<std::string_view> message, std::string found,
+                                  std::string_view expected, SourceLocation where);
+
+template <class Found, class Expected>
+void check_relation(bool holds, std::string_view relation, const Found& found,
+                    const Expected& expected, std::optional<std::string_view> message,
+                    SourceLocation where) {
+  if (!holds) {
+    fail_comparison(relation, message, description_of(found), description_of(expected), where);
+  }
+}
 }  // namespace detail
 
 /// Equality check without a message; `found` is shown as left, `expected` as right.
 template <class Found, class Expected>
 void check_eq(const Found& found, const Expected& expected,
               SourceLocation where = SourceLocation::current()) {
-  if (!(found == expected)) {
-    detail::fail_equality(std::nullopt, debug_description(found), debug_description(expected),
-                          where);
-  }
+  detail::check_relation(found == expected, "left == right", found, expected, std::nullopt, where);
 }
 
 /// Equality check with a message of its own.
 template <class Found, class Expected>
 void check_eq(const Found& found, const Expected& expected, std::string_view message,
               SourceLocation where = SourceLocation::current()) {
-  if (!(found == expected)) {
-    detail::fail_equality(message, debug_description(found), debug_description(expected), where);
+  detail::check_relation(found == expected, "left == right", found, expected, message, where);
+}
+
+// The other comparisons, each with and without a message, shown as check_eq
+// shows its values: "assertion `left != right` failed", and so on.
+#define RUNNER_DETAIL_COMPARISON_CHECK(name, op)                                                   \
+  template <class Found, class Expected>                                                           \
+  void name(const Found& found, const Expected& expected,                                          \
+            SourceLocation where = SourceLocation::current()) {                                    \
+    detail::check_relation(found op expected, "left " #op " right", found, expected, std::nullopt, \
+                           where);                                                                 \
+  }                                                                                                \
+  template <class Found, class Expected>                                                           \
+  void name(const Found& found, const Expected& expected, std::string_view message,                \
+            SourceLocation where = SourceLocation::current()) {                                    \
+    detail::check_relation(found op expected, "left " #op " right", found, expected, message,      \
+                           where);                                                                 \
+  }
+RUNNER_DETAIL_COMPARISON_CHECK(check_ne, !=)
+RUNNER_DETAIL_COMPARISON_CHECK(check_lt, <)
+RUNNER_DETAIL_COMPARISON_CHECK(check_le, <=)
+RUNNER_DETAIL_COMPARISON_CHECK(check_gt, >)
+RUNNER_DETAIL_COMPARISON_CHECK(check_ge, >=)
+#undef RUNNER_DETAIL_COMPARISON_CHECK
+
+/// Nearness check for floating point: holds when `found` equals `expected` or
+/// lies within `tolerance` of it; fails with "assertion `|left - right| <=
+/// <tolerance>` failed" and both values. A NaN is near nothing.
+namespace detail {
+template <std::floating_point Number>
+void check_nearness(Number found, Number expected, Number tolerance,
+                    std::optional<std::string_view> message, SourceLocation where) {
+  const Number distance = found > expected ? found - expected : expected - found;
+  if (found == expected || distance <= tolerance) return;
+  fail_comparison("|left - right| <= " + description_of(tolerance), message, description_of(found),
+                  description_of(expected), where);
+}
+}  // namespace detail
+
+/// Nearness check for floating point: holds when `found` equals `expected` or
+/// lies within `tolerance` of it; else fails as check_eq does, with
+/// "assertion `|left - right| <= <tolerance>` failed". A NaN is near nothing.
+template <std::floating_point Number>
+void check_near(Number found, std::type_identity_t<Number> expected,
+                std::type_identity_t<Number> tolerance,
+                SourceLocation where = SourceLocation::current()) {
+  detail::check_nearness(found, expected, tolerance, std::nullopt, where);
+}
+
+template <std::floating_point Number>
+void check_near(Number found, std::type_identity_t<Number> expected,
+                std::type_identity_t<Number> tolerance, std::string_view message,
+                SourceLocation where = SourceLocation::current()) {
+  detail::check_nearness(found, expected, tolerance, message, where);
+}
+
+namespace detail {
+/// The C++ name of a type, as "std::runtime_error".
+std::string type_name(const std::type_info& type);
+/// The exception now being handled, as "std::runtime_error(\"what\")", or
+/// "an exception that is not a std::exception".
+std::string current_exception_description();
+[[noreturn]] void fail_not_thrown(const std::type_info& expected, SourceLocation where);
+[[noreturn]] void fail_thrown(const std::type_info* expected, SourceLocation where);
+}  // namespace detail
+
+/// Throw check: `code()` must throw an `Exception` (or a type derived from
+/// it). Fails with "expected an exception of type <E>, but none was thrown"
+/// or "..., but got <the exception>". A failed check inside `code` is not
+/// caught: it ends the case as it would anywhere.
+template <class Exception, std::invocable Code>
+void check_throws(Code&& code, SourceLocation where = SourceLocation::current()) {
+  try {
+    std::forward<Code>(code)();
+  } catch (const CheckFailure&) {
+    throw;
+  } catch (const Exception&) {
+    return;
+  } catch (...) {
+    detail::fail_thrown(&typeid(Exception), where);
+  }
+  detail::fail_not_thrown(typeid(Exception), where);
+}
+
+/// No-throw check: `code()` must return normally. Fails with "expected no
+/// exception, but got <the exception>"; a failed check inside `code` is not
+/// caught.
+template <std::invocable Code>
+void check_nothrow(Code&& code, SourceLocation where = SourceLocation::current()) {
+  try {
+    std::forward<Code>(code)();
+  } catch (const CheckFailure&) {
+    throw;
+  } catch (...) {
+    detail::fail_thrown(nullptr, where);
   }
 }
 

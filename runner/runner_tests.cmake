@@ -153,3 +153,9 @@ link_statically_where_possible(case_ending_fixture)
 add_dependencies(runner_tests case_ending_fixture)
 set_source_files_properties(exec/case_ending_test.cpp PROPERTIES
   COMPILE_DEFINITIONS "CASE_ENDING_FIXTURE=\"$<TARGET_FILE:case_ending_fixture>\";JUNIT_SCHEMA_PATH=\"${CMAKE_CURRENT_SOURCE_DIR}/report/junit_report.xsd\"")
+
+# A value a check cannot show stops the build with one line that says so.
+add_test(NAME check_unprintable_type_compile_error
+         COMMAND ${CMAKE_COMMAND} -D "COMPILER=${CMAKE_CXX_COMPILER}"
+                 -D "PROJECT_ROOT=${PROJECT_SOURCE_DIR}"
+                 -P "${CMAKE_CURRENT_SOURCE_DIR}/check_unprintable_test.cmake")
