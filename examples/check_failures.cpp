@@ -3,8 +3,10 @@
 // texts the user guide shows.
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "runner/case.hpp"
 #include "runner/check.hpp"
@@ -31,6 +33,56 @@ RUNNER_ATTRIBUTES(equality_of_texts, {.expected_failure = {ExpectedFailureKind::
                                                            "  left: \"ok\\n\"\n"
                                                            " right: \"\""}});
 // [check_eq without a message]
+
+// [check_eq on any printable type]
+RUNNER_CASE(equality_of_containers) {
+  runner::check_eq(std::vector<double>{0.5, 2.0}, std::vector<double>{0.5});
+}
+RUNNER_ATTRIBUTES(equality_of_containers, {.expected_failure = {ExpectedFailureKind::containing,
+                                                                "assertion `left == right` failed\n"
+                                                                "  left: [0.5, 2.0]\n"
+                                                                " right: [0.5]"}});
+// [check_eq on any printable type]
+
+// [ordering]
+RUNNER_CASE(ordering) {
+  runner::check_lt(std::optional<int>(4), std::optional<int>(3), "queue length");
+}
+RUNNER_ATTRIBUTES(ordering, {.expected_failure = {ExpectedFailureKind::containing,
+                                                  "assertion `left < right` failed: queue length\n"
+                                                  "  left: Some(4)\n"
+                                                  " right: Some(3)"}});
+// [ordering]
+
+// [check_near]
+RUNNER_CASE(nearness) {
+  runner::check_near(0.1 * 3, 0.25, 0.01);
+}
+RUNNER_ATTRIBUTES(nearness, {.expected_failure = {ExpectedFailureKind::containing,
+                                                  "assertion `|left - right| <= 0.01` failed\n"
+                                                  "  left: 0.30000000000000004\n"
+                                                  " right: 0.25"}});
+// [check_near]
+
+// [check_throws]
+RUNNER_CASE(throwing) {
+  runner::check_throws<std::out_of_range>([] { return std::vector<int>{}.at(0); });
+  runner::check_throws<std::invalid_argument>([] { return std::stoi("12"); });
+}
+RUNNER_ATTRIBUTES(throwing,
+                  {.expected_failure = {ExpectedFailureKind::containing,
+                                        "expected an exception of type std::invalid_argument, "
+                                        "but none was thrown"}});
+// [check_throws]
+
+// [check_nothrow]
+RUNNER_CASE(not_throwing) {
+  runner::check_nothrow([] { return std::stoi("twelve"); });
+}
+RUNNER_ATTRIBUTES(not_throwing, {.expected_failure = {ExpectedFailureKind::containing,
+                                                      "expected no exception, but got "
+                                                      "std::invalid_argument(\"stoi\")"}});
+// [check_nothrow]
 
 // [check]
 RUNNER_CASE(truth) {
