@@ -30,6 +30,8 @@ PAIRS = {
 # Files that stand in for another when the machine lacks a library: CMake
 # builds them only then, Bazel never.
 FALLBACKS = {"runner/exec/frame_names_fallback_posix.cpp"}
+# Snippets a test compiles to see them fail: no target of either build has them.
+MUST_NOT_COMPILE = {"runner/check_unprintable_test_snippet.cpp"}
 OFFLINE = [
     "--override_repository=rules_cc=%s/bazel/offline_stubs/rules_cc" % SOURCE_DIR,
     "--override_repository=remote_coverage_tools=%s/bazel/offline_stubs/remote_coverage_tools"
@@ -93,7 +95,7 @@ def main():
         for path in sorted(in_bazel - in_cmake):
             problems.append("%s is in %s but not in CMake's %s" % (path, label, cmake_target))
     in_any_cmake_target = set().union(*cmake.values())
-    for path in sorted(project_sources() - in_any_cmake_target - FALLBACKS):
+    for path in sorted(project_sources() - in_any_cmake_target - FALLBACKS - MUST_NOT_COMPILE):
         problems.append("%s is in no CMake target" % path)
     for problem in problems:
         print(problem)
