@@ -1,3 +1,5 @@
+#include <cstdlib>  // std::getenv, for the case that skips itself
+
 // [a first case]
 #include <string>
 #include <vector>
@@ -22,3 +24,11 @@ RUNNER_CASE(known_bug) {
 RUNNER_ATTRIBUTES(known_bug,
                   {.expected_failure = {runner::ExpectedFailureKind::containing, "the bug"}});
 // [attributes]
+
+// [skip at run time]
+RUNNER_CASE(talks_to_the_server) {
+  const char* server = std::getenv("EXAMPLE_SERVER");
+  if (server == nullptr) runner::skip("EXAMPLE_SERVER is not set");
+  runner::check(std::string(server).find(':') != std::string::npos, "a host and a port");
+}
+// [skip at run time]

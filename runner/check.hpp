@@ -105,6 +105,25 @@ std::string os_error_text(const std::error_code& error);
 /// Ends the case with `message`; the report names `where`.
 [[noreturn]] void fail(std::string message, SourceLocation where = SourceLocation::current());
 
+/// Raised by `skip`. Not a `std::exception`, so that a case's own
+/// `catch (const std::exception&)` lets it through to the runner.
+class CaseSkipped {
+ public:
+  explicit CaseSkipped(std::string reason) : reason_(std::move(reason)) {}
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string reason_;
+};
+
+/// Ends the running case as ignored, with `reason` as its ignore message (a
+/// tool it needs is missing, say): every report shows it as an ignored case.
+/// Call it on the case's own thread. What the case printed before is
+/// dropped, and it does not run again under RUNNER_RETRIES.
+[[noreturn]] inline void skip(std::string reason) {
+  throw CaseSkipped(std::move(reason));
+}
+
 /// Truth check: fails with `message` alone when `condition` is false.
 inline void check(bool condition, std::string_view message,
                   SourceLocation where = SourceLocation::current()) {
@@ -290,13 +309,15 @@ std::string current_exception_description();
 
 /// Throw check: `code()` must throw an `Exception` (or a type derived from
 /// it). Fails with "expected an exception of type <E>, but none was thrown"
-/// or "..., but got <the exception>". A failed check inside `code` is not
-/// caught: it ends the case as it would anywhere.
+/// or "..., but got <the exception>". A failed check or a `skip` inside
+/// `code` is not caught: it ends the case as it would anywhere.
 template <class Exception, std::invocable Code>
 void check_throws(Code&& code, SourceLocation where = SourceLocation::current()) {
   try {
     std::forward<Code>(code)();
   } catch (const CheckFailure&) {
+    throw;
+  } catch (const CaseSkipped&) {
     throw;
   } catch (const Exception&) {
     return;
@@ -307,13 +328,15 @@ void check_throws(Code&& code, SourceLocation where = SourceLocation::current())
 }
 
 /// No-throw check: `code()` must return normally. Fails with "expected no
-/// exception, but got <the exception>"; a failed check inside `code` is not
-/// caught.
+/// exception, but got <the exception>"; a failed check or a `skip` inside
+/// `code` is not caught.
 template <std::invocable Code>
 void check_nothrow(Code&& code, SourceLocation where = SourceLocation::current()) {
   try {
     std::forward<Code>(code)();
   } catch (const CheckFailure&) {
+    throw;
+  } catch (const CaseSkipped&) {
     throw;
   } catch (...) {
     detail::fail_thrown(nullptr, where);

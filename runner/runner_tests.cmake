@@ -101,8 +101,11 @@ add_dependencies(runner_tests approval_fixture)
 add_executable(retry_fixture approval/retry_fixture.cpp)
 target_link_libraries(retry_fixture PRIVATE runner project_warnings)
 add_dependencies(runner_tests retry_fixture)
+add_executable(skip_fixture approval/skip_fixture.cpp)
+target_link_libraries(skip_fixture PRIVATE runner project_warnings)
+add_dependencies(runner_tests skip_fixture)
 set_source_files_properties(approval/approval_test.cpp PROPERTIES COMPILE_DEFINITIONS
-  "APPROVAL_FIXTURE=\"$<TARGET_FILE:approval_fixture>\";RETRY_FIXTURE=\"$<TARGET_FILE:retry_fixture>\";APPROVED_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}/approval/approved\"")
+  "APPROVAL_FIXTURE=\"$<TARGET_FILE:approval_fixture>\";RETRY_FIXTURE=\"$<TARGET_FILE:retry_fixture>\";SKIP_FIXTURE=\"$<TARGET_FILE:skip_fixture>\";APPROVED_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}/approval/approved\"")
 
 # runner_discover_tests: a fixture of names that CMake, CTest or the command
 # line could take for syntax, registered here at build time (its ignored case

@@ -50,8 +50,8 @@ struct ApprovalRow {
   bool sort_result_lines = false;
   // Every case is timed, so even a time of 0 is one that varies.
   bool every_time_varies = false;
-  // The fixture program: fixture.cpp, or retry_fixture.cpp for the runs
-  // with RUNNER_RETRIES.
+  // The fixture program: fixture.cpp, retry_fixture.cpp for the runs with
+  // RUNNER_RETRIES, or skip_fixture.cpp for cases that skip themselves.
   const char* program = APPROVAL_FIXTURE;
 };
 
@@ -227,6 +227,33 @@ const ApprovalRow kRows[] = {
      .arguments = {},
      .environment = {{"RUNNER_THREADS", "1"}},
      .program = RETRY_FIXTURE},
+    // Cases that skip themselves while they run are ignored, with their
+    // reason where a report shows ignore messages; one that failed before it
+    // skipped stays failed.
+    {.name = "runtime_skip_json",
+     .arguments = {"-Zunstable-options", "--format", "json"},
+     .environment = {{"RUNNER_UNSTABLE", "1"}, {"RUNNER_THREADS", "1"}},
+     .program = SKIP_FIXTURE},
+    {.name = "runtime_skip_junit_detail",
+     .arguments = {"-Zunstable-options", "--format", "junit"},
+     .environment = {{"RUNNER_UNSTABLE", "1"},
+                     {"RUNNER_THREADS", "1"},
+                     {"RUNNER_JUNIT_DETAIL", "1"}},
+     .every_time_varies = true,
+     .program = SKIP_FIXTURE},
+    {.name = "runtime_skip_pretty_several_workers",
+     .arguments = {},
+     .environment = {{"RUNNER_THREADS", "2"}},
+     .sort_result_lines = true,
+     .program = SKIP_FIXTURE},
+    {.name = "runtime_skip_retries",
+     .arguments = {},
+     .environment = {{"RUNNER_THREADS", "1"}, {"RUNNER_RETRIES", "2"}},
+     .program = SKIP_FIXTURE},
+    {.name = "runtime_skip_terse_lone",
+     .arguments = {"--format", "terse", "--exact", "needs_a_tool"},
+     .environment = {{"RUNNER_THREADS", "1"}},
+     .program = SKIP_FIXTURE},
     {.name = "setting_stop",
      .arguments = {"-Zunstable-options", "--report-time"},
      .environment = {{"RUNNER_UNSTABLE", "1"}, {"RUNNER_TIME_UNIT", "900,100"}}},
@@ -318,6 +345,7 @@ std::string scrub(std::string text) {
       {std::regex(R"(\.cpp" line="\d+")"), R"(.cpp" line="<line>")"},
       {std::regex(test_support::regex_escape(APPROVAL_FIXTURE)), "<fixture>"},
       {std::regex(test_support::regex_escape(RETRY_FIXTURE)), "<fixture>"},
+      {std::regex(test_support::regex_escape(SKIP_FIXTURE)), "<fixture>"},
       {std::regex(test_support::regex_escape(fs::temp_directory_path().string()) + R"([^\s"'<>]*)"),
        "<temp path>"},
       {std::regex("\x1b"), R"(\x1b)"},

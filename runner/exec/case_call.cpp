@@ -61,6 +61,8 @@ CallEnd call_guarded(Entry&& entry) {
     return CallEnd::failure(outcome.message);
   } catch (CheckFailure& failure) {
     return CallEnd::failure(failure.shared_message(), failure.where());
+  } catch (CaseSkipped& skipped) {
+    return CallEnd::skip(skipped.reason());
   } catch (ForcedUnwind&) {
     throw;  // thread cancellation must go on unwinding
   } catch (const std::exception& error) {
@@ -110,8 +112,12 @@ CompletedCase run_guarded(const CaseDescriptor& descriptor, std::size_t position
   if (end.kind != CallEnd::Kind::completed && is_failure(completed.verdict)) {
     completed.failure = failure_of(end, settings.keep_failure_message);
   }
+  const bool skipped = end.kind == CallEnd::Kind::skipped;
   end = {};  // lets the buffer take the failure text's storage rather than copy it
   completed.output = buffer.take();
+  // A case that skipped itself is reported as one that never ran: its
+  // reason says why, and what it printed on the way is not shown.
+  if (skipped) completed.output = std::string();
   return completed;
 }
 
@@ -145,6 +151,7 @@ std::string failure_without_text_message(std::string_view type_name) {
 }
 
 CaseVerdict judge(const CaseDescriptor& descriptor, const CallEnd& end) {
+  if (end.kind == CallEnd::Kind::skipped) return Ignored{*end.message};
   const bool completed = end.kind == CallEnd::Kind::completed;
   switch (descriptor.expected_failure.kind) {
     case ExpectedFailureKind::none:

@@ -23,6 +23,7 @@ struct CallEnd {
     completed,            // returned a passing outcome
     failed,               // raised a failure, or returned a failed outcome, with a message
     failed_without_text,  // raised something that carries no text
+    skipped,              // ended itself as ignored (`skip`), its reason as the message
   };
   Kind kind = Kind::completed;
   // For `failed`; shared with the failure that raised it and the case's
@@ -42,13 +43,18 @@ struct CallEnd {
   static CallEnd failure_without_text(std::string type) {
     return {Kind::failed_without_text, {}, std::move(type), std::nullopt};
   }
+  static CallEnd skip(std::string reason) {
+    return {
+        Kind::skipped, std::make_shared<const std::string>(std::move(reason)), {}, std::nullopt};
+  }
 };
 
 /// What the report of a failure that carries no text says in its place.
 std::string failure_without_text_message(std::string_view type_name);
 
 /// The verdict for `descriptor` from how its call ended, read against its
-/// expected failure: a case expected to fail passes only by failing.
+/// expected failure: a case expected to fail passes only by failing. A case
+/// that skipped itself is ignored, whatever it expected.
 CaseVerdict judge(const CaseDescriptor& descriptor, const CallEnd& end);
 
 /// A passed verdict becomes a time-limit failure when the limits are enforced

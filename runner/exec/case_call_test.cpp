@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <stdexcept>
 #include <thread>
 
@@ -164,6 +165,56 @@ TEST(CallCase, AFailedResultCarriesItsPlaceAndItsMessageWhenAsked) {
       }
       EXPECT_EQ(failure.message ? *failure.message : "", keep ? row.message : "") << row.label;
     }
+  }
+}
+
+// Bodies that skip themselves, after printing, from inside a throw check or
+// past a catch of every standard exception.
+void printing_then_skipping() {
+  std::cout << "looking for the tool\n";
+  skip("the tool is not installed");
+}
+void skipping_inside_throw_check() {
+  check_throws<std::exception>([] { skip("inside a throw check"); });
+}
+void skipping_inside_nothrow_check() {
+  check_nothrow([] { skip("inside a no-throw check"); });
+}
+void skipping_past_a_catch() {
+  try {
+    skip("past a catch");
+  } catch (const std::exception&) {
+    check(false, "a skip is not a standard exception");
+  }
+}
+
+// A case that skips itself is ignored with its reason, whatever it expected,
+// and what it printed before is dropped; its time is still measured.
+TEST(CallCase, ACaseThatSkipsItselfIsIgnoredWithItsReasonAndNoOutput) {
+  struct Row {
+    CaseEntry run;
+    ExpectedFailure expected;
+    std::string reason;
+  };
+  const Row rows[] = {
+      {&detail::run_body<&printing_then_skipping>, kNone, "the tool is not installed"},
+      {&detail::run_body<&printing_then_skipping>, kAny, "the tool is not installed"},
+      {&detail::run_body<&printing_then_skipping>, kContaining, "the tool is not installed"},
+      {&detail::run_body<&skipping_inside_throw_check>, kNone, "inside a throw check"},
+      {&detail::run_body<&skipping_inside_nothrow_check>, kNone, "inside a no-throw check"},
+      {&detail::run_body<&skipping_past_a_catch>, kNone, "past a catch"},
+  };
+  const CaptureInstallation capture;
+  for (const Row& row : rows) {
+    const CompletedCase completed =
+        call_case(calling(row.run, row.expected), 0,
+                  {.time_limits = TimeLimits{}, .keep_failure_message = true});
+    const auto* ignored = std::get_if<Ignored>(&completed.verdict);
+    ASSERT_NE(ignored, nullptr) << row.reason << ": " << describe(completed.verdict);
+    EXPECT_EQ(ignored->skipped_at_run_time, row.reason);
+    EXPECT_EQ(completed.output, "") << row.reason;
+    EXPECT_EQ(completed.failure.has_value(), false) << row.reason;
+    EXPECT_TRUE(completed.duration.has_value()) << row.reason;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>  // std::abort
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -444,6 +445,12 @@ class RunLoop {
       start_attempt(position);
       return false;
     }
+    if (std::holds_alternative<Ignored>(completed.verdict) && !earlier.empty()) {
+      // A case that skipped itself after failing does not hide the failure:
+      // its last failed attempt is its result.
+      completed = std::move(earlier.back());
+      earlier.pop_back();
+    }
     completed.earlier_attempts = std::move(earlier);
     failed_attempts_.erase(completed.position);
     return report(std::move(completed));
@@ -568,8 +575,24 @@ class RunLoop {
             .keep_failure_message = settings_.keep_failure_messages};
   }
 
+  // A case that skipped itself while it ran is reported as an ignored one:
+  // its descriptor takes the reason as its ignore message, which every
+  // report and the log show.
+  void adopt_skip_reason(CompletedCase& completed) {
+    auto* ignored = std::get_if<Ignored>(&completed.verdict);
+    if (ignored == nullptr || !ignored->skipped_at_run_time) return;
+    CaseDescriptor& descriptor = entries_[completed.position];
+    descriptor.ignore = true;
+    descriptor.ignore_message = nullptr;
+    if (!ignored->skipped_at_run_time->empty()) {
+      descriptor.ignore_message = skip_reasons_.emplace_back(*ignored->skipped_at_run_time).c_str();
+    }
+    completed.descriptor = &descriptor;
+  }
+
   // Log line, report, tally, in that order; true when fail fast stops here.
   bool report(CompletedCase&& completed) {
+    adopt_skip_reason(completed);
     if (log_ != nullptr) log_->write_result(completed);
     formatter_.on_case_result(completed, tally_);
     const bool stop = options_.fail_fast && is_failure(completed.verdict);
@@ -608,6 +631,9 @@ class RunLoop {
   std::set<std::size_t> abandoned_;             // reported hung; their results have not come
   std::optional<Clock::time_point> run_deadline_;
   bool run_deadline_passed_ = false;
+  // The reasons of the cases that skipped themselves; their descriptors
+  // point into it, so its strings never move.
+  std::deque<std::string> skip_reasons_;
   // The failed attempts of the cases that run again, by position.
   std::map<std::size_t, std::vector<CompletedCase>> failed_attempts_;
   std::shared_ptr<ResultChannel> channel_ = std::make_shared<ResultChannel>();

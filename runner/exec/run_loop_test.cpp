@@ -171,6 +171,18 @@ CaseOutcome passing_on_second_attempt() {
 CaseOutcome always_failing() {
   return attempt_printed(g_broken_runs, false);
 }
+// Skips itself, after printing, on every attempt.
+std::atomic<int> g_skipping_runs{0};
+CaseOutcome skipping() {
+  ++g_skipping_runs;
+  std::cout << "looked for the tool\n";
+  skip("the tool is missing");
+}
+// Fails on its first attempt, then skips itself.
+CaseOutcome failing_then_skipping() {
+  if (current_attempt() == 1) return attempt_printed(g_broken_runs, false);
+  skip("gave up");
+}
 void counting_bench(Bencher& bencher) {
   ++g_runs;
   bencher.iter([] { return 1 + 1; });
@@ -195,6 +207,12 @@ const CaseEntry kFailingCheck = &detail::run_body<&failing_check_body>;
 CaseRunSettings with_workers(std::size_t count) {
   CaseRunSettings settings;
   settings.worker_count = count;
+  return settings;
+}
+
+CaseRunSettings with_retries(std::size_t workers, std::size_t retries) {
+  CaseRunSettings settings = with_workers(workers);
+  settings.retries = retries;
   return settings;
 }
 
@@ -391,6 +409,52 @@ TEST_F(CaseRunnerTest, SkippedCasesAreIgnoredWithoutRunning) {
   EXPECT_TRUE(run({make("a", &passing), make("b", &passing)}).succeeded);
   EXPECT_EQ(g_runs, 0);
   EXPECT_EQ(formatter.final_tally.ignored, 2u);
+}
+
+// A case that skips itself while it runs is reported as an ignored case
+// whose ignore message is its reason, in start order with one worker and
+// with several; its output is dropped, and it does not run again.
+TEST_F(CaseRunnerTest, ACaseThatSkipsItselfIsReportedIgnoredWithItsReason) {
+  for (std::size_t workers : {1u, 3u}) {
+    formatter = RecordingFormatter{};
+    g_skipping_runs = 0;
+    std::vector<std::string> reported;
+    formatter.on_result = [&](const CompletedCase& completed) {
+      const CaseDescriptor& descriptor = *completed.descriptor;
+      reported.push_back(std::string(descriptor.name) + (descriptor.ignore ? " ignored" : "") +
+                         (descriptor.ignore_message ? ", " + std::string(descriptor.ignore_message)
+                                                    : std::string()) +
+                         " [" + completed.output + "]");
+    };
+    const CaseRunResult result =
+        run({make("a_skips", &skipping), make("b_runs", &passing)}, with_retries(workers, 2));
+    EXPECT_TRUE(result.succeeded) << workers;
+    EXPECT_FALSE(result.every_case_ran) << "an ignored case did not run; " << workers;
+    std::sort(reported.begin(), reported.end());
+    EXPECT_EQ(reported,
+              (std::vector<std::string>{"a_skips ignored, the tool is missing []", "b_runs []"}))
+        << workers;
+    EXPECT_EQ(g_skipping_runs, 1) << "a skipped case is not retried; " << workers;
+    const RunTally& tally = formatter.final_tally;
+    EXPECT_EQ(tally.ignored, 1u);
+    EXPECT_EQ(tally.passed, 1u);
+    ASSERT_EQ(tally.ignored_cases.size(), 1u);
+    EXPECT_EQ(tally.ignored_cases[0].output, "");
+  }
+}
+
+// A case that fails and then skips itself on its next attempt is reported
+// with the failure: a skip does not hide it.
+TEST_F(CaseRunnerTest, ASkipAfterAFailedAttemptLeavesTheCaseFailed) {
+  const CaseRunResult result =
+      run({make("flaky_then_gone", &failing_then_skipping)}, with_retries(1, 2));
+  EXPECT_FALSE(result.succeeded);
+  EXPECT_EQ(formatter.events, (std::vector<std::string>{"run 1", "start flaky_then_gone",
+                                                        "flaky_then_gone failed", "finish"}));
+  ASSERT_EQ(formatter.results.size(), 1u);
+  EXPECT_EQ(formatter.results[0].attempt(), 1u);
+  EXPECT_EQ(formatter.results[0].output, "attempt 1\n");
+  EXPECT_EQ(formatter.final_tally.ignored, 0u);
 }
 
 TEST_F(CaseRunnerTest, FailFastStopsAfterTheFirstFailure) {
@@ -625,12 +689,6 @@ TEST_F(CaseRunnerTest, EnforcedTimeLimitsFailACriticalCase) {
   EXPECT_TRUE(formatter.results[0].duration.has_value());
   EXPECT_EQ(formatter.final_tally.time_limit_failures.size(), 1u);
   EXPECT_EQ(formatter.final_tally.failed, 1u);
-}
-
-CaseRunSettings with_retries(std::size_t workers, std::size_t retries) {
-  CaseRunSettings settings = with_workers(workers);
-  settings.retries = retries;
-  return settings;
 }
 
 // A failed case runs again, up to the retries, announced and reported once;

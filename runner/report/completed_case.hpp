@@ -20,7 +20,12 @@ struct Failed {};
 struct FailedWithNote {
   std::string note;
 };
-struct Ignored {};
+struct Ignored {
+  /// Set when the case skipped itself while it ran (`runner::skip`): the
+  /// reason it gave. The run loop hands it to the reports as the case's
+  /// ignore message.
+  std::optional<std::string> skipped_at_run_time = std::nullopt;
+};
 struct Measured {
   BenchSamples samples;
 };
