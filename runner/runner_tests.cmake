@@ -24,7 +24,7 @@ set(runner_test_sources
   exec/console_run_test.cpp
   exec/run_loop_test.cpp
   exec/result_channel_test.cpp
-  exec/case_thread_test.cpp
+  exec/case_thread_test.cpp exec/case_thread_posix_test.cpp
   exec/thread_facts_test_posix.cpp exec/thread_facts_test_win32.cpp
   exec/interruption_test.cpp exec/interruption_test_posix.cpp exec/interruption_test_win32.cpp
   exec/case_call_test.cpp

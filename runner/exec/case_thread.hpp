@@ -2,7 +2,8 @@
 /// The thread a case runs on: named after the case, with the stack size the
 /// runner chose. The run loop starts one per case; on it the case is called
 /// (case_call.hpp). The platform's part (case_thread_posix.cpp,
-/// case_thread_win32.cpp) makes, names, joins and detaches the thread.
+/// case_thread_win32.cpp) makes, names, joins and detaches the thread; on
+/// POSIX a thread whose case was joined serves a later case, renamed.
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <string>
 
 #include "runner/exec/thread_facts_test.hpp"
@@ -43,6 +46,45 @@ TEST(CaseThread, JoinTellsWhetherTheBodyEndedAbnormally) {
   CaseThread throwing = spawned("throwing", kStack, [] { throw 42; });
   EXPECT_FALSE(normal.join());
   EXPECT_TRUE(throwing.join());
+}
+
+// The thread a case ran on may serve the next: each case still sees its
+// own name.
+TEST(CaseThread, CasesOneAfterAnotherEachCarryTheirOwnName) {
+  for (const std::string_view name : {"first_case", "second_case", "third_case"}) {
+    std::string os_name;
+    CaseThread thread = spawned(name, kStack, [&] { os_name = test::os_thread_name(); });
+    EXPECT_FALSE(thread.join());
+    EXPECT_EQ(os_name, name);
+  }
+}
+
+// A hung case is left to run on alone; the next case must get a thread
+// that is free, not wait behind it.
+TEST(CaseThread, ACaseLeftRunningHoldsUpNoLaterCase) {
+  struct Shared {
+    std::promise<void> release;
+    std::promise<void> hung_done;
+  };
+  auto shared = std::make_shared<Shared>();
+  std::shared_future<void> released = shared->release.get_future().share();
+  std::future<void> hung_done = shared->hung_done.get_future();
+  CaseThread hung = spawned("hung", kStack, [shared, released] {
+    released.wait();
+    shared->hung_done.set_value();
+  });
+  hung.detach();
+  for (int round = 0; round < 3; ++round) {
+    std::promise<void> ran;
+    std::future<void> ran_future = ran.get_future();
+    CaseThread next = spawned("next", kStack, [&ran] { ran.set_value(); });
+    const bool in_time = ran_future.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!in_time) shared->release.set_value();  // lets the join below end
+    ASSERT_TRUE(in_time) << "round " << round << ": the next case waited for the hung one";
+    EXPECT_FALSE(next.join());
+  }
+  shared->release.set_value();
+  EXPECT_EQ(hung_done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }
 
 TEST(CaseThread, ARefusedThreadAnswersThePlatformError) {
