@@ -1,5 +1,6 @@
 #include "tests/golden_live/file_bytes.hpp"
 
+#include <algorithm>  // std::min
 #include <utility>
 
 namespace golden_live {
@@ -58,16 +59,23 @@ std::string read_bytes(const std::filesystem::path& path, std::error_code& error
   error.clear();
   RegularFileReader file = RegularFileReader::open(path, error);
   if (error) return {};
-  // Read straight into the heap: a case thread's stack may be small.
-  constexpr std::size_t kChunk = 65536;
+  // Read straight into the heap: a case thread's stack may be small. Most
+  // files here are a few bytes: the first read asks for a page, and each
+  // read that fills its request asks for twice as much next time.
+  constexpr std::size_t kFirstChunk = 4096;
+  constexpr std::size_t kLargestChunk = 65536;
   std::string content;
+  std::size_t chunk = kFirstChunk;
   for (;;) {
     const std::size_t old_size = content.size();
-    content.resize(old_size + kChunk);
-    const std::size_t count = file.read(content.data() + old_size, kChunk, error);
+    content.resize(old_size + chunk);
+    const std::size_t count = file.read(content.data() + old_size, chunk, error);
     content.resize(old_size + count);
     if (error) return {};
     if (count == 0) return content;
+    // The end usually comes next: look for it in the room already there.
+    const std::size_t room = content.capacity() - content.size();
+    chunk = count == chunk || room == 0 ? std::min(chunk * 2, kLargestChunk) : room;
   }
 }
 

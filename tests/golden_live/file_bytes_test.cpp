@@ -28,6 +28,24 @@ TEST(FileBytes, ReadsBackExactlyWhatWasWrittenAndATruncatedFileShorter) {
   EXPECT_EQ(read_bytes(path, error), large);
 }
 
+// Reads grow from a page to 64 KiB: every size at a read's edge comes back
+// whole and in order (each byte tells its place).
+TEST(FileBytes, EverySizeAtTheEdgeOfAReadComesBackWholeAndInOrder) {
+  const ScopedTempDir dir;
+  const auto path = dir.path() / "sized";
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{4096}, std::size_t{4097},
+        std::size_t{8192}, std::size_t{12288}, std::size_t{65536}, std::size_t{65537},
+        std::size_t{262145}}) {
+    std::string content(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>((i * 7 + i / 251) % 256);
+    ASSERT_FALSE(write_bytes(path, content));
+    std::error_code error;
+    EXPECT_EQ(read_bytes(path, error), content) << size;
+    EXPECT_FALSE(error) << size;
+  }
+}
+
 TEST(FileBytes, ADirectoryIsNotReadAndAMissingFileIsTheSystemsError) {
   const ScopedTempDir dir;
   std::error_code error;
