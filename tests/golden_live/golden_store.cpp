@@ -62,23 +62,37 @@ std::variant<std::int32_t, ParseIntError> parse_int32(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
-std::int32_t read_exit_code_file(const std::filesystem::path& path, runner::SourceLocation where) {
-  const std::string content = read_or_fail(path, where);
-  if (!text::is_valid_utf8(content)) fail_read(path, "stream did not contain valid UTF-8", where);
-  const auto parsed = parse_int32(trim_white_space(content));
+ExitCodeFile read_exit_code_bytes(std::filesystem::path path) {
+  ExitCodeFile file{std::move(path), {}, {}};
+  file.content = read_bytes(file.path, file.error);
+  return file;
+}
+
+std::int32_t exit_code_in(const ExitCodeFile& file, runner::SourceLocation where) {
+  if (file.error) fail_read(file.path, runner::os_error_text(file.error), where);
+  if (!text::is_valid_utf8(file.content)) {
+    fail_read(file.path, "stream did not contain valid UTF-8", where);
+  }
+  const auto parsed = parse_int32(trim_white_space(file.content));
   if (const auto* error = std::get_if<ParseIntError>(&parsed)) {
     runner::fail_unexpected(debug_description(*error), where);
   }
   return std::get<std::int32_t>(parsed);
 }
 
-std::optional<std::int32_t> stored_exit_code(const std::filesystem::path& path) {
-  std::error_code error;
-  const std::string content = read_bytes(path, error);
-  if (error || !text::is_valid_utf8(content)) return std::nullopt;
-  const auto stored = parse_int32(trim_white_space(content));
+std::int32_t read_exit_code_file(const std::filesystem::path& path, runner::SourceLocation where) {
+  return exit_code_in(read_exit_code_bytes(path), where);
+}
+
+std::optional<std::int32_t> stored_exit_code(const ExitCodeFile& file) {
+  if (file.error || !text::is_valid_utf8(file.content)) return std::nullopt;
+  const auto stored = parse_int32(trim_white_space(file.content));
   if (const auto* value = std::get_if<std::int32_t>(&stored)) return *value;
   return std::nullopt;
+}
+
+std::optional<std::int32_t> stored_exit_code(const std::filesystem::path& path) {
+  return stored_exit_code(read_exit_code_bytes(path));
 }
 
 std::string read_stdout_file(const std::filesystem::path& path, runner::SourceLocation where) {

@@ -52,6 +52,22 @@ std::int32_t read_exit_code_file(const std::filesystem::path& path,
 /// cannot be read or holds none: for the steps that only compare.
 std::optional<std::int32_t> stored_exit_code(const std::filesystem::path& path);
 
+/// One reading of an exit-code file, for a step that both compares its value
+/// and then checks it: the file is read once.
+struct ExitCodeFile {
+  std::filesystem::path path;
+  std::string content;    // empty when `error` is set
+  std::error_code error;  // why it could not be read
+};
+ExitCodeFile read_exit_code_bytes(std::filesystem::path path);
+
+/// As `stored_exit_code`, of what was read.
+std::optional<std::int32_t> stored_exit_code(const ExitCodeFile& file);
+
+/// As `read_exit_code_file`, of what was read: the same value and failures.
+std::int32_t exit_code_in(const ExitCodeFile& file,
+                          runner::SourceLocation where = runner::SourceLocation::current());
+
 /// The bytes of `path` unchanged, or the case fails with "Failed to read ...".
 std::string read_stdout_file(const std::filesystem::path& path,
                              runner::SourceLocation where = runner::SourceLocation::current());

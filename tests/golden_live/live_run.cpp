@@ -46,14 +46,16 @@ void check_golden_exit_code(const RunResult& result, std::string_view key,
     return update_golden_exit_code(key, found, where);
   }
   const std::string name = std::string(key) + ".exitcode";
-  const std::filesystem::path path = golden_file(name, where);
+  // Read once: compared for the review, then checked.
+  const ExitCodeFile golden = read_exit_code_bytes(golden_file(name, where));
   // -1 stands for a run without an exit code of its own, never a golden one.
-  if (found != -1 && stored_exit_code(path) != found) {
-    review_golden_difference(result, name, std::to_string(found) + "\n",
-                             path_exists(path) ? GoldenMismatch::differs : GoldenMismatch::missing);
+  if (found != -1 && stored_exit_code(golden) != found) {
+    review_golden_difference(
+        result, name, std::to_string(found) + "\n",
+        path_exists(golden.path) ? GoldenMismatch::differs : GoldenMismatch::missing);
   }
-  runner::check_eq(found, golden_exit_code(key, where),
-                   "exit code mismatch for " + std::string(key), where);
+  runner::check_eq(found, exit_code_in(golden, where), "exit code mismatch for " + std::string(key),
+                   where);
 }
 
 void check_golden_stdout(const RunResult& result, std::string_view key,
