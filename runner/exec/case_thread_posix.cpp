@@ -7,6 +7,7 @@
 #include <unistd.h>    // sysconf
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -235,7 +236,18 @@ using detail::Worker;
 class IdleWorkers {
  public:
   static IdleWorkers& instance() {
-    static IdleWorkers* idle = new IdleWorkers;  // never destroyed: idle threads outlive main
+    static const bool registered = [] {
+      pthread_atfork(nullptr, nullptr, &forget_in_child);
+      return true;
+    }();
+    (void)registered;
+    IdleWorkers* idle = current_.load();
+    if (idle == nullptr) {
+      // Never destroyed: idle threads outlive main.
+      auto* made = new IdleWorkers;
+      if (current_.compare_exchange_strong(idle, made)) return *made;
+      delete made;
+    }
     return *idle;
   }
 
@@ -262,7 +274,13 @@ class IdleWorkers {
   }
 
  private:
+  // A forked child has none of its parent's threads, and another thread
+  // may have held the lock: the child starts an empty list of its own (the
+  // old one stays, unreachable).
+  static void forget_in_child() { current_.store(nullptr); }
+
   static constexpr std::size_t kKept = 16;
+  static inline std::atomic<IdleWorkers*> current_{nullptr};
   std::mutex mutex_;
   std::vector<std::shared_ptr<Worker>> idle_;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/wait.h>  // waitpid
+#include <unistd.h>    // fork, alarm, _exit
 
 #include <string>
 
@@ -31,6 +33,31 @@ TEST(CaseThreadPosix, ACaseThatEndsItsThreadEndsAbnormallyAndLaterCasesStillRun)
     EXPECT_FALSE(next.join()) << round;
     EXPECT_EQ(os_name, "after_ending") << round;
   }
+}
+
+// A forked child has none of the threads that wait for a case in its
+// parent: a case it runs gets a thread of its own, not one that is not there.
+TEST(CaseThreadPosix, AForkedChildRunsItsCasesOnThreadsOfItsOwn) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer cannot start threads in the child of a multi-threaded process";
+#endif
+  CaseThread before = spawned("before_fork", [] {});
+  ASSERT_FALSE(before.join());  // its thread now waits for the next case
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(10);  // a case handed to a missing thread would never end
+    std::error_code error;
+    bool ran = false;
+    CaseThread in_child = CaseThread::spawn(
+        "in_child", kStack, [&] { ran = true; }, error);
+    const bool ended_abnormally = !error && in_child.join();
+    ::_exit(!error && ran && !ended_abnormally ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
