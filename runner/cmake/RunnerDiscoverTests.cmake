@@ -44,10 +44,6 @@ function(runner_discover_tests target)
   if(NOT TARGET ${target})
     message(FATAL_ERROR "runner_discover_tests: ${target} is not a target")
   endif()
-  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
-  if(multi_config)
-    message(FATAL_ERROR "runner_discover_tests: multi-configuration generators are not supported")
-  endif()
   if(NOT arg_DISCOVERY_MODE)
     set(arg_DISCOVERY_MODE PRE_TEST)
   endif()
@@ -77,13 +73,21 @@ function(runner_discover_tests target)
   math(EXPR count "${count} + 1")
   set_property(TARGET ${target} PROPERTY RUNNER_DISCOVERY_COUNT ${count})
   set(stem "${CMAKE_CURRENT_BINARY_DIR}/${target}_runner_cases_${count}")
+  # A multi-configuration generator builds the target once per
+  # configuration: each gets its own settings and tests files, and CTest
+  # reads those of the configuration it runs (-C).
+  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  set(config_stem "${stem}")
+  if(multi_config)
+    set(config_stem "${stem}_$<CONFIG>")
+  endif()
 
   get_property(emulator TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR)
   set(settings "")
   _runner_discovery_set(settings _runner_executable "$<TARGET_FILE:${target}>")
   _runner_discovery_set(settings _runner_emulator "${emulator}")
   _runner_discovery_set(settings _runner_target "${target}")
-  _runner_discovery_set(settings _runner_tests_file "${stem}_tests.cmake")
+  _runner_discovery_set(settings _runner_tests_file "${config_stem}_tests.cmake")
   _runner_discovery_set(settings _runner_prefix "${arg_TEST_PREFIX}")
   _runner_discovery_set(settings _runner_suffix "${arg_TEST_SUFFIX}")
   _runner_discovery_set(settings _runner_extra_args "${arg_EXTRA_ARGS}")
@@ -98,22 +102,48 @@ function(runner_discover_tests target)
   _runner_discovery_set(settings _runner_source_root "${arg_SOURCE_ROOT}")
   _runner_discovery_set(settings _runner_discovery_timeout "${arg_DISCOVERY_TIMEOUT}")
   _runner_discovery_set(settings _runner_command "${CMAKE_COMMAND}")
-  file(GENERATE OUTPUT "${stem}_settings.cmake" CONTENT "${settings}")
+  file(GENERATE OUTPUT "${config_stem}_settings.cmake" CONTENT "${settings}")
 
   if(arg_DISCOVERY_MODE STREQUAL "POST_BUILD")
     add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND "${CMAKE_COMMAND}" -D "RUNNER_DISCOVERY_SETTINGS=${stem}_settings.cmake"
+      COMMAND "${CMAKE_COMMAND}" -D "RUNNER_DISCOVERY_SETTINGS=${config_stem}_settings.cmake"
               -P "${script}"
-      BYPRODUCTS "${stem}_tests.cmake"
+      BYPRODUCTS "${config_stem}_tests.cmake"
       VERBATIM)
   endif()
   # CTest reads this file before it runs or lists anything; at test time it
   # first lists the cases again when the executable is newer than the tests.
   set(include_file "${stem}_include.cmake")
-  file(WRITE "${include_file}"
-    "include([==[${stem}_settings.cmake]==])\n"
-    "include([==[${script}]==])\n"
-    "_runner_refresh_tests(${arg_DISCOVERY_MODE} [==[${stem}_settings.cmake]==])\n"
-    "include([==[${stem}_tests.cmake]==])\n")
+  if(multi_config)
+    # `ctest` without -C reads the configuration a plain build makes.
+    set(default_config "${CMAKE_DEFAULT_BUILD_TYPE}")
+    if(NOT default_config)
+      list(GET CMAKE_CONFIGURATION_TYPES 0 default_config)
+    endif()
+    _runner_bracket(missing_name "${target}_NOT_AVAILABLE")
+    _runner_bracket(command "${CMAKE_COMMAND}")
+    file(WRITE "${include_file}"
+      "set(_runner_config \"\${CTEST_CONFIGURATION_TYPE}\")\n"
+      "if(_runner_config STREQUAL \"\")\n"
+      "  set(_runner_config [==[${default_config}]==])\n"
+      "endif()\n"
+      "set(_runner_stem [==[${stem}]==])\n"
+      "set(_runner_settings \"\${_runner_stem}_\${_runner_config}_settings.cmake\")\n"
+      "if(EXISTS \"\${_runner_settings}\")\n"
+      "  include(\"\${_runner_settings}\")\n"
+      "  include([==[${script}]==])\n"
+      "  _runner_refresh_tests(${arg_DISCOVERY_MODE} \"\${_runner_settings}\")\n"
+      "  include(\"\${_runner_tests_file}\")\n"
+      "else()\n"
+      "  add_test(${missing_name} ${command} -E echo \"the build has no configuration \${_runner_config}\")\n"
+      "  set_tests_properties(${missing_name} PROPERTIES WILL_FAIL TRUE)\n"
+      "endif()\n")
+  else()
+    file(WRITE "${include_file}"
+      "include([==[${stem}_settings.cmake]==])\n"
+      "include([==[${script}]==])\n"
+      "_runner_refresh_tests(${arg_DISCOVERY_MODE} [==[${stem}_settings.cmake]==])\n"
+      "include([==[${stem}_tests.cmake]==])\n")
+  endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()

@@ -83,12 +83,15 @@ class DiscoveryProject : public ::testing::Test {
       GTEST_SKIP() << "POSIX only: configures and runs a CMake project through /bin/sh";
     }
     fs::copy_file(AWKWARD_FIXTURE, awkward());
-    const Finished configured = run_shell(
-        "cmake -S '" + std::string(DISCOVERY_PROJECT) + "' -B '" + build().string() +
-        "' -D 'RUNNER_CMAKE_DIR=" + RUNNER_CMAKE_DIR + "' -D 'AWKWARD=" + awkward().string() +
-        "' -D 'EMPTY=" + EMPTY_FIXTURE + "' -D 'FIXTURE_SOURCE_ROOT=" + PROJECT_ROOT + "'");
+    const Finished configured =
+        run_shell("cmake -S '" + std::string(DISCOVERY_PROJECT) + "' -B '" + build().string() +
+                  "' -D 'RUNNER_CMAKE_DIR=" + RUNNER_CMAKE_DIR +
+                  "' -D 'AWKWARD=" + awkward().string() + "' -D 'EMPTY=" + EMPTY_FIXTURE +
+                  "' -D 'FIXTURE_SOURCE_ROOT=" + PROJECT_ROOT + "' " + generator_arguments());
     ASSERT_EQ(configured.status, 0) << configured.output;
   }
+
+  virtual std::string generator_arguments() const { return ""; }
 
   fs::path awkward() const { return dir_.file("awkward"); }
   fs::path build() const { return dir_.file("build"); }
@@ -98,8 +101,8 @@ class DiscoveryProject : public ::testing::Test {
 
   // The registered test names in CTest's order (test number - 1), without
   // the mark CTest adds to a disabled test.
-  std::vector<std::string> listed_names() const {
-    const Finished listed = ctest("-N");
+  std::vector<std::string> listed_names(const std::string& configuration = "") const {
+    const Finished listed = ctest(configuration + " -N");
     EXPECT_EQ(listed.status, 0) << listed.output;
     std::vector<std::string> names;
     std::size_t start = 0;
@@ -306,6 +309,31 @@ TEST_F(DiscoveryProject, CommandsAndPropertiesFollowTheCallThatRegisteredThem) {
   EXPECT_EQ(strings(included.properties.at("ENVIRONMENT_MODIFICATION")),
             (std::vector<std::string>{"RUNNER_CASE_TIMEOUT=set:6.300"}));
   EXPECT_EQ(included.properties.at("COST"), json::Value{json::Number{"3.0"}});
+}
+
+// The same project under a generator that builds each configuration apart.
+class MultiConfigDiscoveryProject : public DiscoveryProject {
+ protected:
+  std::string generator_arguments() const override { return "-G 'Ninja Multi-Config'"; }
+};
+
+TEST_F(MultiConfigDiscoveryProject, EachConfigurationRegistersTheCasesOfItsOwnBuild) {
+  std::vector<std::string> debug = listed_names("-C Debug");
+  std::ranges::sort(debug);
+  EXPECT_EQ(debug, expected_names());
+  // Release's awkward has no cases; without -C CTest reads the default, Debug.
+  EXPECT_EQ(listed_names("-C Release"), std::vector<std::string>{"broken: case discovery failed"});
+  std::vector<std::string> unnamed = listed_names();
+  std::ranges::sort(unnamed);
+  EXPECT_EQ(unnamed, debug);
+
+  const Finished run = ctest("-C Debug -R '^all/case$'");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("tests passed, 0 tests failed out of 1\n"), std::string::npos)
+      << run.output;
+  const Finished unknown = ctest("-C Nightly");
+  EXPECT_NE(unknown.status, 0) << unknown.output;
+  EXPECT_NE(unknown.output.find("awkward_NOT_AVAILABLE"), std::string::npos) << unknown.output;
 }
 
 }  // namespace
