@@ -112,12 +112,7 @@ set_source_files_properties(approval/approval_test.cpp PROPERTIES COMPILE_DEFINI
 # shows as disabled) and driven through a scratch project by discovery_tests.
 add_executable(discovery_fixture cmake/discovery_fixture.cpp)
 target_link_libraries(discovery_fixture PRIVATE runner_main project_warnings)
-if(GOLDEN_LIVE_TEST_PROPERTIES)
-  runner_discover_tests(discovery_fixture TEST_PREFIX "discovery_fixture/" DISCOVERY_MODE POST_BUILD
-                        PROPERTIES ${GOLDEN_LIVE_TEST_PROPERTIES})
-else()
-  runner_discover_tests(discovery_fixture TEST_PREFIX "discovery_fixture/" DISCOVERY_MODE POST_BUILD)
-endif()
+runner_discover_tests(discovery_fixture TEST_PREFIX "discovery_fixture/" DISCOVERY_MODE POST_BUILD)
 add_executable(discovery_fixture_rebuilt cmake/discovery_fixture.cpp)
 target_compile_definitions(discovery_fixture_rebuilt PRIVATE DISCOVERY_FIXTURE_REBUILT)
 target_link_libraries(discovery_fixture_rebuilt PRIVATE runner_main project_warnings)

@@ -96,6 +96,12 @@ function(runner_discover_tests target)
   _runner_discovery_set(settings _runner_exact "${arg_EXACT}")
   _runner_discovery_set(settings _runner_labels "${arg_LABELS}")
   _runner_discovery_set(settings _runner_timeout "${arg_TIMEOUT}")
+  # Under runner_warm_wine_server (RunnerWine.cmake) each test needs the
+  # wine server it starts; the caller's own properties still come after.
+  get_property(wine_fixture GLOBAL PROPERTY RUNNER_WINE_SERVER_FIXTURE)
+  if(wine_fixture)
+    list(PREPEND arg_PROPERTIES FIXTURES_REQUIRED ${wine_fixture})
+  endif()
   _runner_discovery_set(settings _runner_properties "${arg_PROPERTIES}")
   _runner_discovery_set(settings _runner_include_ignored "${arg_INCLUDE_IGNORED}")
   _runner_discovery_set(settings _runner_working_directory "${arg_WORKING_DIRECTORY}")

@@ -1,6 +1,6 @@
 # find_package(runner CONFIG): runner::runner (the library with its usage
 # requirements), runner::main (an entry that runs the registered cases) and
-# runner_discover_tests().
+# runner_discover_tests() and runner_warm_wine_server().
 #
 # Failure locations are made relative to RUNNER_SOURCE_ROOT when it is set
 # before find_package, else to the consumer's top-level source directory.
@@ -18,3 +18,4 @@ if(NOT TARGET runner::runner)
   unset(_runner_options)
 endif()
 include("${CMAKE_CURRENT_LIST_DIR}/RunnerDiscoverTests.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/RunnerWine.cmake")
