@@ -153,6 +153,19 @@ TEST_F(CaseEndingTest, WithOneWorkerTheCasesAfterAHungOneStillRun) {
   EXPECT_TRUE(holds(result.out, R"("passed": 2, "failed": 1,)")) << result.out;
 }
 
+// Retries are for cases that fail by themselves: a hung case is reported
+// once, its thread still running, and never started again.
+TEST_F(CaseEndingTest, AHungCaseIsNeverRunAgain) {
+  const FixtureRun result = run({"--test-threads", "2", "a_passes", "b_loops_forever"},
+                                {"RUNNER_CASE_TIMEOUT=0.5", "RUNNER_RETRIES=2"});
+  EXPECT_TRUE(result.ending.exited_with(101)) << result.ending.ending() << "\n" << result.err;
+  EXPECT_TRUE(holds(result.out, "test b_loops_forever ... FAILED\n")) << result.out;
+  EXPECT_TRUE(holds(result.out, "1 passed; 1 failed;")) << result.out;
+  EXPECT_FALSE(holds(result.xml, "rerunFailure")) << result.xml;
+  EXPECT_TRUE(holds(result.xml, R"(<failure message=")" + kHungNote + R"(" type="assert"/>)"))
+      << result.xml;
+}
+
 TEST_F(CaseEndingTest, ADriversTimeoutGivesTheRunADeadlineBeforeIt) {
   // TEST_TIMEOUT=2: the run's deadline comes 1 s after its start.
   const FixtureRun result =
