@@ -33,7 +33,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>  // std::exchange
 #include <vector>
 
@@ -42,6 +41,7 @@
 #include "bench/scratch_dir.hpp"
 #include "bench/suite_figures.hpp"
 #include "bench/timed_variants.hpp"
+#include "runner/exec/case_thread.hpp"
 #include "tests/golden_live/sandbox_home.hpp"
 #include "tests/golden_live/tool_command.hpp"
 #include "tests/golden_live/tool_run.hpp"
@@ -102,26 +102,34 @@ void run_designed(const RecordedRun& recorded, const std::string& tool, Home hom
   if (error) die("cannot run " + tool + ": " + error.message());
 }
 
-// Runs each of `runs` on a new thread, at most `at_once` at a time, joining
-// each as soon as it is done, as the suite runs its cases.
+// Runs each of `runs` on a case thread of the runner's (case_thread.hpp),
+// at most `at_once` at a time, joining each as soon as it is done, as the
+// suite runs its cases: where the runner hands a joined thread the next
+// case, so does this floor.
 void run_on_threads(const std::vector<RecordedRun>& runs, std::size_t at_once,
                     const std::function<void(const RecordedRun&)>& body) {
+  constexpr std::size_t kCaseStack = 2 * 1024 * 1024;  // the runner's default
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::size_t> done;
-  std::vector<std::thread> threads(runs.size());
+  std::vector<runner::CaseThread> threads(runs.size());
   std::size_t next = 0;
   std::size_t running = 0;
   std::unique_lock lock(mutex);
   while (next < runs.size() || running > 0) {
     while (running < at_once && next < runs.size()) {
       const std::size_t index = next++;
-      threads[index] = std::thread([&, index] {
-        body(runs[index]);
-        const std::lock_guard done_lock(mutex);
-        done.push_back(index);
-        changed.notify_one();
-      });
+      std::error_code error;
+      threads[index] = runner::CaseThread::spawn(
+          "designed", kCaseStack,
+          [&, index] {
+            body(runs[index]);
+            const std::lock_guard done_lock(mutex);
+            done.push_back(index);
+            changed.notify_one();
+          },
+          error);
+      if (error) die("cannot start a thread: " + error.message());
       ++running;
     }
     changed.wait(lock, [&] { return !done.empty(); });
