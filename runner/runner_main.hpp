@@ -19,6 +19,16 @@ namespace runner {
 void runner_main(const std::vector<std::string>& arguments,
                  std::span<const CaseDescriptor> registry);
 
+/// Lets a case's thread serve later cases. By default each case runs on a
+/// new thread, joined before the next case starts on it. After this call,
+/// on POSIX, a run starts a thread per worker instead (a thread start costs
+/// more than the runner's own work for a trivial case), and what a case
+/// leaves in its thread, such as `thread_local` data, a locale set with
+/// `uselocale` or the signal mask, is still there for the next case on
+/// that thread. Call it before `runner_main`, and only where no case needs
+/// a fresh thread. Windows keeps a new thread per case.
+void reuse_case_threads();
+
 /// Registers `hook` to run once, on the runner's thread, when `runner_main`
 /// is done, whichever way it ends: returning, exiting with status 101
 /// (failed cases, a stop, an I/O error; also with case threads left

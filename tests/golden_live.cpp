@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
   if (const std::error_code refused = child_process::become_subreaper(); !refused) {
     runner::at_runner_end(&child_process::end_every_child);
   }
+  // The cases keep nothing in their threads: each is its own sandbox and
+  // child process. A thread per worker then saves a thread start per case.
+  runner::reuse_case_threads();
   runner::runner_main({argv, argv + argc}, runner::registered_cases());
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <utility>  // std::exchange
 
 #include "runner/exec/forced_unwind.hpp"
+#include "runner/runner_main.hpp"
 
 namespace runner {
 namespace {
@@ -25,6 +26,10 @@ bool run_body(void* raw) {
 }
 
 }  // namespace
+
+void reuse_case_threads() {
+  detail::set_case_thread_reuse(true);
+}
 
 std::size_t case_stack_size(const Settings& settings) {
   const EnvSetting setting = settings.read(kMinStackSetting);

@@ -3,7 +3,8 @@
 /// runner chose. The run loop starts one per case; on it the case is called
 /// (case_call.hpp). The platform's part (case_thread_posix.cpp,
 /// case_thread_win32.cpp) makes, names, joins and detaches the thread; on
-/// POSIX a thread whose case was joined serves a later case, renamed.
+/// POSIX, where the executable allows it, a thread whose case was joined
+/// serves a later case, renamed.
 
 #include <cstddef>
 #include <cstdint>
@@ -86,6 +87,10 @@ class CaseThread {
 };
 
 namespace detail {
+/// Whether a joined case's thread may wait for a later case instead of
+/// ending (`runner::reuse_case_threads`); POSIX only, off by default.
+void set_case_thread_reuse(bool reuse);
+
 /// The platform's parts of `CaseThread::join` and `detach`. Joining a
 /// thread that cannot be joined ends the process: the runner lost track of
 /// its threads.

@@ -23,12 +23,14 @@
 
 namespace runner {
 
-// A case thread serves one case after another: starting a thread and
-// joining it cost more than what the runner itself does for a case. The
-// thread a finished case ran on waits, named and stacked as before, for the
-// next case the runner starts; one whose case was abandoned (detached) ends
-// when that case returns, and one that a case ended (the thread cancelled
-// or exiting inside it) is joined.
+// Each case gets a new thread, joined before the next starts, unless the
+// executable allowed reuse (runner::reuse_case_threads): then a case thread
+// serves one case after another, since starting a thread and joining it
+// cost more than what the runner itself does for a case. The thread a
+// finished case ran on waits, named and stacked as before, for the next
+// case the runner starts; one whose case was abandoned (detached) ends when
+// that case returns, and one that a case ended (the thread cancelled or
+// exiting inside it) is joined.
 namespace detail {
 class Worker;
 }
@@ -140,10 +142,11 @@ class Worker {
       void* argument = nullptr;
       {
         std::unique_lock lock(self->mutex_);
-        self->changed_.wait(lock, [&] { return self->has_case_ || self->retired_; });
+        self->changed_.wait(lock,
+                            [&] { return self->has_case_ || self->retired_ || self->finishing_; });
         if (!self->has_case_) {
-          // Abandoned between cases: nobody joins it.
-          pthread_detach(pthread_self());
+          // Abandoned between cases, nobody joins it; else it is joined.
+          if (self->retired_) pthread_detach(pthread_self());
           return nullptr;
         }
         self->has_case_ = false;
@@ -168,6 +171,15 @@ class Worker {
   bool ended() {
     const std::lock_guard lock(mutex_);
     return ended_;
+  }
+
+  // The thread, done with its case, ends; its joiner waits for that.
+  void finish() {
+    {
+      const std::lock_guard lock(mutex_);
+      finishing_ = true;
+    }
+    changed_.notify_all();
   }
 
   // The case runs on alone: the thread ends once it returns, unjoined.
@@ -221,8 +233,9 @@ class Worker {
   bool has_case_ = false;
   bool case_done_ = false;
   bool abnormal_ = false;
-  bool ended_ = false;    // the thread ended inside its case
-  bool retired_ = false;  // abandoned: end once the case returns
+  bool ended_ = false;      // the thread ended inside its case
+  bool retired_ = false;    // abandoned: end once the case returns
+  bool finishing_ = false;  // to end now, joined
 };
 
 }  // namespace detail
@@ -231,6 +244,8 @@ namespace {
 
 using detail::StackPool;
 using detail::Worker;
+
+std::atomic<bool> g_reuse{false};
 
 // The threads waiting for a case, by stack size.
 class IdleWorkers {
@@ -334,7 +349,8 @@ void join_ended(Worker& worker) {
 OsThreadPtr create_os_thread(const ThreadRequest& request, std::error_code& error) {
   error.clear();
   const std::size_t stack_size = detail::usable_stack_size(request.stack_size);
-  std::shared_ptr<Worker> worker = IdleWorkers::instance().take(stack_size);
+  std::shared_ptr<Worker> worker;
+  if (g_reuse.load(std::memory_order_relaxed)) worker = IdleWorkers::instance().take(stack_size);
   if (!worker) worker = start_worker(stack_size, error);
   if (!worker) return nullptr;
   worker->assign(request);
@@ -347,13 +363,19 @@ bool refused_at_thread_limit(const std::error_code& error) {
 
 namespace detail {
 
+void set_case_thread_reuse(bool reuse) {
+  g_reuse.store(reuse, std::memory_order_relaxed);
+}
+
 bool join_os_thread(OsThread& thread) {
   Worker& worker = *thread.worker;
   const bool abnormal = worker.wait_for_case();
   if (worker.ended()) {
     join_ended(worker);
-  } else if (!IdleWorkers::instance().keep(thread.worker)) {
-    worker.abandon();  // no room for it: it ends, and its stack with the process
+  } else if (!g_reuse.load(std::memory_order_relaxed) ||
+             !IdleWorkers::instance().keep(thread.worker)) {
+    worker.finish();
+    join_ended(worker);
   }
   return abnormal;
 }

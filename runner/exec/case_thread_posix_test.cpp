@@ -6,6 +6,7 @@
 #include <unistd.h>    // fork, alarm, _exit
 
 #include <string>
+#include <vector>
 
 #include "runner/exec/case_thread.hpp"
 #include "runner/exec/thread_facts_test.hpp"
@@ -22,9 +23,27 @@ CaseThread spawned(std::string_view name, std::function<void()> body) {
   return thread;
 }
 
+thread_local int t_cases_seen = 0;
+
+// Allowed, one thread serves the cases one after another; a stack size no
+// other test uses keeps other tests' waiting threads out.
+TEST(CaseThreadPosix, AReusedThreadServesTheNextCase) {
+  const test::CaseThreadReuse reuse;
+  std::vector<int> seen;
+  for (int round = 0; round < 3; ++round) {
+    std::error_code error;
+    CaseThread thread = CaseThread::spawn(
+        "reused", kStack + 7 * 4096, [&] { seen.push_back(++t_cases_seen); }, error);
+    ASSERT_FALSE(error) << error.message();
+    EXPECT_FALSE(thread.join());
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+}
+
 // The thread it ran on is gone: it counts as an abnormal end, and the cases
 // after it still run, each on a live thread.
 TEST(CaseThreadPosix, ACaseThatEndsItsThreadEndsAbnormallyAndLaterCasesStillRun) {
+  const test::CaseThreadReuse reuse;
   for (int round = 0; round < 3; ++round) {
     CaseThread ending = spawned("ending", [] { pthread_exit(nullptr); });
     EXPECT_TRUE(ending.join()) << round;
@@ -41,6 +60,7 @@ TEST(CaseThreadPosix, AForkedChildRunsItsCasesOnThreadsOfItsOwn) {
 #if defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "ThreadSanitizer cannot start threads in the child of a multi-threaded process";
 #endif
+  const test::CaseThreadReuse reuse;
   CaseThread before = spawned("before_fork", [] {});
   ASSERT_FALSE(before.join());  // its thread now waits for the next case
   const pid_t child = ::fork();

@@ -8,6 +8,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runner/exec/thread_facts_test.hpp"
 
@@ -48,9 +49,22 @@ TEST(CaseThread, JoinTellsWhetherTheBodyEndedAbnormally) {
   EXPECT_TRUE(throwing.join());
 }
 
+thread_local int t_cases_seen = 0;
+
+// By default nothing a case leaves in its thread meets a later case.
+TEST(CaseThread, EachCaseStartsOnAThreadOfItsOwn) {
+  std::vector<int> seen;
+  for (int round = 0; round < 3; ++round) {
+    CaseThread thread = spawned("fresh", kStack, [&] { seen.push_back(++t_cases_seen); });
+    EXPECT_FALSE(thread.join());
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 1, 1}));
+}
+
 // The thread a case ran on may serve the next: each case still sees its
 // own name.
 TEST(CaseThread, CasesOneAfterAnotherEachCarryTheirOwnName) {
+  const test::CaseThreadReuse reuse;
   for (const std::string_view name : {"first_case", "second_case", "third_case"}) {
     std::string os_name;
     CaseThread thread = spawned(name, kStack, [&] { os_name = test::os_thread_name(); });
@@ -62,6 +76,7 @@ TEST(CaseThread, CasesOneAfterAnotherEachCarryTheirOwnName) {
 // A hung case is left to run on alone; the next case must get a thread
 // that is free, not wait behind it.
 TEST(CaseThread, ACaseLeftRunningHoldsUpNoLaterCase) {
+  const test::CaseThreadReuse reuse;
   struct Shared {
     std::promise<void> release;
     std::promise<void> hung_done;

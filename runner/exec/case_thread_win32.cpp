@@ -81,6 +81,9 @@ bool refused_at_thread_limit(const std::error_code& error) {
   return error.category() == std::system_category() && error.value() == kWouldBlock;
 }
 
+// Each case gets a new thread here, reuse allowed or not.
+void detail::set_case_thread_reuse(bool /*reuse*/) {}
+
 namespace detail {
 
 bool join_os_thread(OsThread& thread) {

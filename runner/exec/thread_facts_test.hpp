@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "runner/exec/case_thread.hpp"
+
 namespace runner::test {
 
 /// The calling thread's name as the operating system keeps it.
@@ -23,5 +25,15 @@ struct Refusal {
   std::string text;
 };
 Refusal other_thread_refusal();
+
+/// While it lives, a joined case thread may serve the next case, as after
+/// `runner::reuse_case_threads()`.
+class CaseThreadReuse {
+ public:
+  CaseThreadReuse() { detail::set_case_thread_reuse(true); }
+  ~CaseThreadReuse() { detail::set_case_thread_reuse(false); }
+  CaseThreadReuse(const CaseThreadReuse&) = delete;
+  CaseThreadReuse& operator=(const CaseThreadReuse&) = delete;
+};
 
 }  // namespace runner::test
