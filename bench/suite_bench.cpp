@@ -42,6 +42,7 @@
 #include "bench/suite_figures.hpp"
 #include "bench/timed_variants.hpp"
 #include "runner/exec/case_thread.hpp"
+#include "runner/runner_main.hpp"
 #include "tests/golden_live/sandbox_home.hpp"
 #include "tests/golden_live/tool_command.hpp"
 #include "tests/golden_live/tool_run.hpp"
@@ -104,8 +105,8 @@ void run_designed(const RecordedRun& recorded, const std::string& tool, Home hom
 
 // Runs each of `runs` on a case thread of the runner's (case_thread.hpp),
 // at most `at_once` at a time, joining each as soon as it is done, as the
-// suite runs its cases: where the runner hands a joined thread the next
-// case, so does this floor.
+// suite runs its cases: the suite allows a joined thread the next case
+// (runner::reuse_case_threads), and so does this floor.
 void run_on_threads(const std::vector<RecordedRun>& runs, std::size_t at_once,
                     const std::function<void(const RecordedRun&)>& body) {
   constexpr std::size_t kCaseStack = 2 * 1024 * 1024;  // the runner's default
@@ -230,6 +231,7 @@ void add_suite_variants(std::vector<Variant>& variants, const std::string& prefi
 int main(int argc, char** argv) {
   if (bench::standing_in_for_the_tool()) bench::record_and_run_tool(argc, argv);
   const Options options = parse_options(argc, argv);
+  runner::reuse_case_threads();  // as the suite does
   const std::string& tool = options.tool;
   const bench::ScratchDir scratch;
   // Every sandbox, the suite's and the design floor's, is made in memory.
