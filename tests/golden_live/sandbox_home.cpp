@@ -3,15 +3,16 @@
 #include <algorithm>  // std::replace
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <random>
 #include <thread>
 #include <utility>
 
+#include "runner/uncaptured_output.hpp"
 #include "tests/golden_live/fixture_files.hpp"
 #include "tests/golden_live/sandbox_system.hpp"
 #include "tests/golden_live/suite_settings.hpp"
 #include "tests/golden_live/tool_command.hpp"
-#include "tests/golden_live/tree_removal.hpp"
 #include "text/json_escape.hpp"
 #include "text/path_text.hpp"
 
@@ -56,8 +57,23 @@ SandboxHome::~SandboxHome() {
 
 void SandboxHome::remove() {
   if (path_.empty()) return;
-  remove_tree(path_);
+  if (const std::optional<RemovalFailure> failure = remove_tree(path_)) {
+    // Not the case's failure: whatever the tool did has been checked. But a
+    // sandbox that stays is said, outside the case's captured output, which
+    // a passed case never shows.
+    try {
+      runner::write_uncaptured_stderr(left_sandbox_warning(path_, *failure));
+    } catch (...) {
+      // Out of memory for the text: a release never fails.
+    }
+  }
   path_.clear();
+}
+
+std::string left_sandbox_warning(const std::filesystem::path& home, const RemovalFailure& failure) {
+  std::string text = "warning: the sandbox home " + text::path_text(home) + " is left behind: ";
+  if (!failure.entry.empty()) text += text::path_text(failure.entry) + ": ";
+  return text + runner::debug_description(failure.error) + "\n";
 }
 
 std::string RandomNames::next_name() {

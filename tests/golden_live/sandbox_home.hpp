@@ -7,13 +7,17 @@
 #include <system_error>
 
 #include "runner/check.hpp"
+#include "tests/golden_live/tree_removal.hpp"
 
 namespace golden_live {
 
 /// Owns one sandbox directory and removes it, with everything in it, when it
 /// goes (`remove_tree`: read-only directories the tool made are removed too,
-/// and no symbolic link is followed out of the tree). Removal errors are
-/// ignored: releasing a sandbox never fails. Movable, not copyable.
+/// and no symbolic link is followed out of the tree). Releasing a sandbox
+/// never fails and never changes how its case ended, but a sandbox that
+/// stays (an immutable file in it) is named on the process's standard error,
+/// past the case's captured output (`left_sandbox_warning`). Movable, not
+/// copyable.
 class SandboxHome {
  public:
   explicit SandboxHome(std::filesystem::path path) : path_(std::move(path)) {}
@@ -31,6 +35,10 @@ class SandboxHome {
 
   std::filesystem::path path_;
 };
+
+/// "warning: the sandbox home <home> is left behind: <entry>: <error>" and a
+/// line end: what a release that could not remove its sandbox writes.
+std::string left_sandbox_warning(const std::filesystem::path& home, const RemovalFailure& failure);
 
 /// Where sandbox names come from; a test replaces it to force collisions.
 class NameSource {

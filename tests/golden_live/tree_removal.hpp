@@ -2,11 +2,23 @@
 /// Removing a directory tree that the tool under test has written into.
 
 #include <filesystem>
+#include <optional>
+#include <system_error>
 
 namespace golden_live {
 
-/// Removes `path` and everything below it, as far as the system allows, and
-/// reports nothing: a release never fails.
+/// Why a tree stays: the first entry of it that could not be removed (or
+/// opened to be emptied), and the system's error.
+struct RemovalFailure {
+  std::filesystem::path entry;
+  std::error_code error;
+};
+
+/// Removes `path` and everything below it, as far as the system allows. It
+/// never throws: nothing is answered when nothing is left at `path` (also
+/// when nothing was there), else the first failure, so that the caller can
+/// name what stays (an immutable file on Linux, a file another process holds
+/// open on Windows). Entries that vanish while the walk runs are no failure.
 ///
 /// A directory inside the tree that its owner may not write into, read or
 /// enter (the tool made it read-only) gets the owner's read, write and search
@@ -19,6 +31,6 @@ namespace golden_live {
 /// not the calling thread's stack; it holds one open descriptor (handle) per
 /// level. The system calls are in tree_removal_posix.cpp and
 /// tree_removal_win32.cpp.
-void remove_tree(const std::filesystem::path& path) noexcept;
+std::optional<RemovalFailure> remove_tree(const std::filesystem::path& path) noexcept;
 
 }  // namespace golden_live

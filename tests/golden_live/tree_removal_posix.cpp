@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,15 +25,18 @@ constexpr std::size_t kEntryBufferBytes = 4096;
 // a buffer at a time, and where to unlink it from once it is empty.
 class OpenDirectory {
  public:
-  OpenDirectory(child_process::UniqueHandle fd, int parent_fd, std::string name)
+  OpenDirectory(child_process::UniqueHandle fd, int parent_fd, std::string name,
+                std::filesystem::path path)
       : fd_(std::move(fd)),
         parent_fd_(parent_fd),
         name_(std::move(name)),
+        path_(std::move(path)),
         buffer_(std::make_unique_for_overwrite<char[]>(kEntryBufferBytes)) {}
 
   int fd() const { return fd_.get(); }
   int parent_fd() const { return parent_fd_; }
   const std::string& name() const { return name_; }
+  const std::filesystem::path& path() const { return path_; }
 
   // The next entry; null at the end or when the directory cannot be read.
   // Once the entries read so far are used up, the directory is first
@@ -64,6 +68,7 @@ class OpenDirectory {
   child_process::UniqueHandle fd_;
   int parent_fd_;
   std::string name_;
+  std::filesystem::path path_;
   std::unique_ptr<char[]> buffer_;
   std::size_t next_ = 0;
   std::size_t end_ = 0;
@@ -101,11 +106,40 @@ int open_writable_directory(int parent_fd, const char* name) {
   return fd;
 }
 
-bool push_directory(std::vector<OpenDirectory>& walk, int parent_fd, const char* name) {
+// The first failure of a walk; an entry that is gone already is none.
+class FirstFailure {
+ public:
+  void note(const std::filesystem::path& entry, int error) {
+    if (error == ENOENT || failure_) return;
+    failure_ = RemovalFailure{entry, {error, std::system_category()}};
+  }
+  std::optional<RemovalFailure> take() { return std::move(failure_); }
+
+ private:
+  std::optional<RemovalFailure> failure_;
+};
+
+bool push_directory(std::vector<OpenDirectory>& walk, int parent_fd, const char* name,
+                    std::filesystem::path path, FirstFailure& failure) {
   child_process::UniqueHandle fd(open_writable_directory(parent_fd, name));
-  if (!fd.valid()) return false;
-  walk.emplace_back(std::move(fd), parent_fd, name);
+  if (!fd.valid()) {
+    failure.note(path, errno);
+    return false;
+  }
+  walk.emplace_back(std::move(fd), parent_fd, name, std::move(path));
   return true;
+}
+
+// Unlinks `name` in the directory `parent_fd`, which is `parent`; the
+// failure names the entry (its path is made only then).
+void unlink_entry(int parent_fd, const std::filesystem::path& parent, const char* name, int flags,
+                  FirstFailure& failure) {
+  if (::unlinkat(parent_fd, name, flags) != 0) failure.note(parent / name, errno);
+}
+
+bool exists_in(int parent_fd, const char* name) {
+  struct stat status {};
+  return ::fstatat(parent_fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
 bool is_directory_entry(int parent_fd, const dirent64& entry) {
@@ -121,41 +155,49 @@ bool is_dot_or_dot_dot(const char* name) {
 
 }  // namespace
 
-void remove_tree(const std::filesystem::path& path) noexcept {
+std::optional<RemovalFailure> remove_tree(const std::filesystem::path& path) noexcept {
   try {
+    FirstFailure failure;
     const child_process::UniqueHandle parent(
         ::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!parent.valid()) return;
+    if (!parent.valid()) {
+      if (errno == ENOENT) return std::nullopt;  // nothing there, nothing left
+      return RemovalFailure{path, {errno, std::system_category()}};
+    }
     const std::string top = path.filename().native();
     std::vector<OpenDirectory> walk;
-    if (!push_directory(walk, parent.get(), top.c_str())) {
+    if (!push_directory(walk, parent.get(), top.c_str(), path, failure)) {
       // A file or a link in the tree's place goes as it is.
-      ::unlinkat(parent.get(), top.c_str(), 0);
-      return;
+      if (::unlinkat(parent.get(), top.c_str(), 0) == 0 || errno == ENOENT) return std::nullopt;
     }
     while (!walk.empty()) {
       OpenDirectory& current = walk.back();
       const dirent64* entry = current.next();
       if (entry == nullptr) {
         // Done with this directory (or unable to read on): remove it, which
-        // fails harmlessly when something was left in it.
-        const int parent_fd = current.parent_fd();
-        const std::string name = current.name();
-        const bool removed = current.removed();
+        // fails when something was left in it; that was noted first.
+        if (!current.removed()) {
+          unlink_entry(current.parent_fd(), current.path().parent_path(), current.name().c_str(),
+                       AT_REMOVEDIR, failure);
+        }
         walk.pop_back();
-        if (!removed) ::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR);
         continue;
       }
       if (is_dot_or_dot_dot(entry->d_name)) continue;
       if (is_directory_entry(current.fd(), *entry)) {
         const std::string name = entry->d_name;  // the push may move `current`
-        push_directory(walk, current.fd(), name.c_str());
+        push_directory(walk, current.fd(), name.c_str(), current.path() / name, failure);
       } else {
-        ::unlinkat(current.fd(), entry->d_name, 0);
+        unlink_entry(current.fd(), current.path(), entry->d_name, 0, failure);
       }
     }
+    if (!exists_in(parent.get(), top.c_str())) return std::nullopt;
+    std::optional<RemovalFailure> first = failure.take();
+    if (!first) first = RemovalFailure{path, std::make_error_code(std::errc::directory_not_empty)};
+    return first;
   } catch (...) {
     // Out of memory for the walk: what is left stays; a release never fails.
+    return RemovalFailure{{}, std::make_error_code(std::errc::not_enough_memory)};
   }
 }
 

@@ -15,6 +15,13 @@ namespace {
 using test_support::entries_of;
 using test_support::ScopedTempDir;
 
+// A tree the tool removed itself leaves nothing to report.
+TEST(RemoveTree, NothingThereIsNothingLeft) {
+  const ScopedTempDir temp;
+  EXPECT_FALSE(remove_tree(temp.path() / "absent").has_value());
+  EXPECT_FALSE(remove_tree(temp.path() / "absent" / "below").has_value());
+}
+
 TEST(RemoveTree, ALinkInTheTreesPlaceIsRemovedAsALink) {
   const ScopedTempDir temp;
   const ScopedTempDir outside;
@@ -22,7 +29,7 @@ TEST(RemoveTree, ALinkInTheTreesPlaceIsRemovedAsALink) {
   std::error_code error;
   std::filesystem::create_directory_symlink(outside.path(), temp.path() / "tree", error);
   if (error) GTEST_SKIP() << "links cannot be made here: " << error.message();
-  remove_tree(temp.path() / "tree");
+  EXPECT_FALSE(remove_tree(temp.path() / "tree").has_value());
   EXPECT_TRUE(entries_of(temp.path()).empty());
   EXPECT_EQ(entries_of(outside.path()), std::vector<std::string>{"precious"});
 }
@@ -54,7 +61,9 @@ TEST(RemoveTree, ADeepTreeIsRemovedOnASmallStack) {
     std::filesystem::rename(tree, above / "d");
     std::filesystem::rename(above, tree);
   }
-  ::test_support::run_on_stack(kSmallestCaseStack, [&] { remove_tree(tree); });
+  std::optional<RemovalFailure> failure;
+  ::test_support::run_on_stack(kSmallestCaseStack, [&] { failure = remove_tree(tree); });
+  EXPECT_FALSE(failure.has_value());
   EXPECT_TRUE(entries_of(temp.path()).empty());
 }
 
@@ -67,7 +76,7 @@ TEST(RemoveTree, ADirectoryOfManyEntriesIsRemovedWhole) {
     ASSERT_FALSE(
         write_bytes(crowded / ("a_file_with_a_rather_long_name_" + std::to_string(i)), ""));
   }
-  remove_tree(temp.path() / "tree");
+  EXPECT_FALSE(remove_tree(temp.path() / "tree").has_value());
   EXPECT_TRUE(entries_of(temp.path()).empty());
 }
 

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,32 @@ std::wstring extended_length(const std::filesystem::path& path) {
   if (text.starts_with(LR"(\\)")) return LR"(\\?\UNC\)" + text.substr(2);
   return LR"(\\?\)" + text;
 }
+
+// The path a walk's entry is named by in a failure: without the prefix
+// that lifts the MAX_PATH limit.
+std::filesystem::path readable(const std::wstring& path) {
+  if (path.starts_with(LR"(\\?\UNC\)")) return LR"(\\)" + path.substr(8);
+  if (path.starts_with(LR"(\\?\)")) return path.substr(4);
+  return path;
+}
+
+// Whether an error says the entry is gone already: no failure then.
+bool is_gone(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// The first failure of a walk; an entry that is gone already is none.
+class FirstFailure {
+ public:
+  void note(const std::wstring& entry, DWORD error) {
+    if (is_gone(error) || failure_) return;
+    failure_ = RemovalFailure{readable(entry), {static_cast<int>(error), std::system_category()}};
+  }
+  std::optional<RemovalFailure> take() { return std::move(failure_); }
+
+ private:
+  std::optional<RemovalFailure> failure_;
+};
 
 // Opens what stands at `path` itself: a link, a junction or any other
 // reparse point is opened as itself, never followed; a directory opens too.
@@ -60,17 +87,17 @@ void clear_read_only(HANDLE entry) {
 }
 
 // Removes the entry `entry` holds open (a file, a link, an empty directory)
-// once the handle is closed; fails harmlessly for a directory not yet empty.
-void remove_opened(HANDLE entry) {
+// once the handle is closed; fails for a directory not yet empty.
+bool remove_opened(HANDLE entry) {
   clear_read_only(entry);
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = TRUE;
-  ::SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition);
+  return ::SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
-void remove_entry(const std::wstring& path) {
+void remove_entry(const std::wstring& path, FirstFailure& failure) {
   const UniqueHandle entry = open_entry(path, kRemoveAccess, kShareAll);
-  if (entry.valid()) remove_opened(entry.get());
+  if (!entry.valid() || !remove_opened(entry.get())) failure.note(path, ::GetLastError());
 }
 
 // One directory of the walk, held open without sharing deletion so that it
@@ -87,7 +114,7 @@ struct Level {
 
 // Removes every entry of `level` that is not a directory (links among them,
 // as links) and notes the directories to descend into.
-void clear_files(Level& level) {
+void clear_files(Level& level, FirstFailure& failure) {
   WIN32_FIND_DATAW found{};
   const HANDLE search = ::FindFirstFileExW((level.path + L"\\*").c_str(), FindExInfoBasic, &found,
                                            FindExSearchNameMatch, nullptr, 0);
@@ -98,7 +125,7 @@ void clear_files(Level& level) {
     if (is_plain_directory(found.dwFileAttributes)) {
       level.subdirectories.push_back(level.path + L"\\" + name);
     } else {
-      remove_entry(level.path + L"\\" + name);
+      remove_entry(level.path + L"\\" + name, failure);
     }
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
@@ -106,45 +133,57 @@ void clear_files(Level& level) {
 
 // Opens `path` as a level of the walk, or removes it at once when it is not
 // a plain directory (a link put in a directory's place is removed as a link).
-bool push_level(std::vector<Level>& walk, std::wstring path) {
+bool push_level(std::vector<Level>& walk, std::wstring path, FirstFailure& failure) {
   UniqueHandle hold = open_entry(path, kHoldAccess, FILE_SHARE_READ | FILE_SHARE_WRITE);
   if (!hold.valid()) {
-    remove_entry(path);
+    remove_entry(path, failure);
     return false;
   }
   if (!is_plain_directory(attributes_of(hold.get()))) {
     hold.reset();
-    remove_entry(path);
+    remove_entry(path, failure);
     return false;
   }
   clear_read_only(hold.get());
   walk.push_back(Level{std::move(path), std::move(hold), {}});
-  clear_files(walk.back());
+  clear_files(walk.back(), failure);
   return true;
+}
+
+bool exists(const std::wstring& path) {
+  if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  return !is_gone(::GetLastError());
 }
 
 }  // namespace
 
-void remove_tree(const std::filesystem::path& path) noexcept {
+std::optional<RemovalFailure> remove_tree(const std::filesystem::path& path) noexcept {
   try {
+    FirstFailure failure;
+    const std::wstring top = extended_length(path);
     std::vector<Level> walk;
-    push_level(walk, extended_length(path));
+    push_level(walk, top, failure);
     while (!walk.empty()) {
       Level& current = walk.back();
       if (!current.subdirectories.empty()) {
         std::wstring next = std::move(current.subdirectories.back());
         current.subdirectories.pop_back();
-        push_level(walk, std::move(next));  // may invalidate `current`
+        push_level(walk, std::move(next), failure);  // may invalidate `current`
         continue;
       }
-      // Done with this directory; removing it fails harmlessly when
-      // something was left in it.
+      // Done with this directory; removing it fails when something was left
+      // in it, which was noted first.
       const std::wstring done = std::move(current.path);
       walk.pop_back();
-      remove_entry(done);
+      remove_entry(done, failure);
     }
+    if (!exists(top)) return std::nullopt;
+    std::optional<RemovalFailure> first = failure.take();
+    if (!first) first = RemovalFailure{path, {ERROR_DIR_NOT_EMPTY, std::system_category()}};
+    return first;
   } catch (...) {
     // Out of memory for the walk: what is left stays; a release never fails.
+    return RemovalFailure{{}, std::make_error_code(std::errc::not_enough_memory)};
   }
 }
 

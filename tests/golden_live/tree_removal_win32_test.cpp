@@ -1,10 +1,13 @@
 // Removing a sandbox tree on Windows: read-only files and directories the
-// tool left go too, and links (junctions among them) are removed as links,
-// never followed out of the tree.
+// tool left go too, links (junctions among them) are removed as links,
+// never followed out of the tree, and a file another process holds keeps its
+// sandbox, which is named.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "child_process/unique_handle.hpp"
+#include "tests/golden_live/sandbox_home.hpp"
 #include "tests/golden_live/testing_support.hpp"
 #include "tests/golden_live/tree_removal.hpp"
 
@@ -35,7 +38,7 @@ TEST(RemoveTreeOnWindows, RemovesReadOnlyHiddenAndSystemFilesAndDirectories) {
   add_attributes(tree / "inner", FILE_ATTRIBUTE_READONLY);
   add_attributes(tree, FILE_ATTRIBUTE_READONLY);
 
-  remove_tree(tree);
+  EXPECT_FALSE(remove_tree(tree).has_value());
 
   EXPECT_TRUE(entries_of(temp.path()).empty());
 }
@@ -53,13 +56,61 @@ TEST(RemoveTreeOnWindows, RemovesLinksAsLinksAndLeavesWhatTheyPointToAlone) {
   std::filesystem::create_symlink(outside.path() / "precious", tree / "to_file", error);
   ASSERT_FALSE(error) << error.message();
 
-  remove_tree(tree);
+  EXPECT_FALSE(remove_tree(tree).has_value());
 
   EXPECT_TRUE(entries_of(temp.path()).empty());
   EXPECT_EQ(entries_of(outside.path()), std::vector<std::string>{"precious"});
   EXPECT_TRUE(::GetFileAttributesW((outside.path() / "precious").c_str()) &
               FILE_ATTRIBUTE_READONLY);
   ::SetFileAttributesW((outside.path() / "precious").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A file opened without FILE_SHARE_DELETE, as a tool still running or a
+// virus scanner may hold one: nobody can delete it while the handle lives.
+child_process::UniqueHandle hold_without_deletion(const std::filesystem::path& path) {
+  return child_process::UniqueHandle(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                                   nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+TEST(RemoveTreeOnWindows, NamesAFileItCannotRemove) {
+  const ScopedTempDir temp;
+  const std::filesystem::path tree = temp.path() / "tree";
+  std::filesystem::create_directories(tree / "inner");
+  ASSERT_FALSE(write_bytes(tree / "inner" / "loose", "x"));
+  ASSERT_FALSE(write_bytes(tree / "inner" / "held", "x"));
+  child_process::UniqueHandle held = hold_without_deletion(tree / "inner" / "held");
+  ASSERT_TRUE(held.valid());
+
+  const std::optional<RemovalFailure> failure = remove_tree(tree);
+
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->entry, (tree / "inner" / "held").lexically_normal().make_preferred());
+  EXPECT_EQ(failure->error, std::error_code(ERROR_SHARING_VIOLATION, std::system_category()));
+  EXPECT_EQ(entries_of(tree / "inner"), std::vector<std::string>{"held"});
+  held.reset();
+  EXPECT_FALSE(remove_tree(tree).has_value());
+}
+
+TEST(SandboxHomeReleaseOnWindows, NamesASandboxItCannotRemoveOnStandardError) {
+  const ScopedTempDir temp;
+  const std::filesystem::path home = temp.path() / ".tmpSTUCK0";
+  std::filesystem::create_directories(home);
+  ASSERT_FALSE(write_bytes(home / "held", "x"));
+  child_process::UniqueHandle held = hold_without_deletion(home / "held");
+  ASSERT_TRUE(held.valid());
+
+  ::testing::internal::CaptureStderr();
+  { const SandboxHome released(home); }
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+
+  const std::string prefix =
+      "warning: the sandbox home " + text::path_text(home) +
+      " is left behind: " + text::path_text((home / "held").lexically_normal().make_preferred()) +
+      ": Os { code: 32, kind: ";
+  EXPECT_TRUE(errors.starts_with(prefix)) << errors;
+  EXPECT_TRUE(errors.ends_with(" }\n")) << errors;
+  held.reset();
+  EXPECT_FALSE(remove_tree(home).has_value());
 }
 
 }  // namespace
