@@ -100,14 +100,21 @@ std::string sandbox_failure_description(const std::filesystem::path& base,
   return "PathError { path: " + path + ", err: " + runner::debug_description(error) + " }";
 }
 
-std::filesystem::path temp_base() {
+std::filesystem::path temp_base(std::error_code& error) {
+  error.clear();
   // A test driver's own directory first: it clears it after the test and
   // reports what a test leaves there.
-  std::filesystem::path base = configured_driver_temp_dir().value_or(system_temp_dir());
+  std::filesystem::path base;
+  if (std::optional<std::filesystem::path> driver = configured_driver_temp_dir()) {
+    base = std::move(*driver);
+  } else {
+    base = system_temp_dir(error);
+    if (error) return base;
+  }
   if (base.is_relative()) {
-    std::error_code error;
-    const std::filesystem::path here = std::filesystem::current_path(error);
-    if (!error) base = here / base;
+    std::error_code ignored;
+    const std::filesystem::path here = std::filesystem::current_path(ignored);
+    if (!ignored) base = here / base;
   }
   return base;
 }
@@ -140,8 +147,10 @@ SandboxHome sandbox_home(runner::SourceLocation where) {
 }
 
 SandboxHome sandbox_home(NameSource& names, runner::SourceLocation where) {
-  const std::filesystem::path base = temp_base();
   std::error_code error;
+  const std::filesystem::path base = temp_base(error);
+  // A temporary directory the system refuses is never replaced by another.
+  if (error) runner::fail_unexpected(sandbox_failure_description(base, error), where);
   std::filesystem::path made = create_unique_dir(base, names, error);
   if (error) runner::fail_unexpected(sandbox_failure_description(base, error), where);
   // Owned from here on: a failure below removes the directory on its way out.

@@ -61,8 +61,10 @@ class RandomNames final : public NameSource {
 inline constexpr int kMaxNameAttempts = 65536;
 
 /// The system's temporary directory (`system_temp_dir`), made absolute; a
-/// test driver's $TEST_TMPDIR comes first.
-std::filesystem::path temp_base();
+/// test driver's $TEST_TMPDIR comes first. Sets `error` where the system
+/// refuses its temporary directory; the path answered then is only for the
+/// failure to name.
+std::filesystem::path temp_base(std::error_code& error);
 
 /// Creates a new directory named from `names` directly in `base`, drawing
 /// again while the name is taken, at most `kMaxNameAttempts` times, and

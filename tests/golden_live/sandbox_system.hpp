@@ -13,8 +13,11 @@ namespace golden_live {
 /// The system's temporary directory, as the system gives it (it may be
 /// relative): on POSIX the directory TMPDIR names, else /tmp; on Windows
 /// GetTempPath2W (GetTempPathW where that is missing), which reads TMP, TEMP
-/// and USERPROFILE.
-std::filesystem::path system_temp_dir();
+/// and USERPROFILE. Where the system refuses it (GetTempPath fails for a TMP
+/// over 260 characters), sets `error` and answers the directory TMP or TEMP
+/// names, for the failure to name, or nothing: an empty path must never
+/// become the working directory. Clears `error` otherwise.
+std::filesystem::path system_temp_dir(std::error_code& error);
 
 /// Creates `path` as one new directory, its parent not created; on POSIX
 /// only its owner may enter it (mode 0700), on Windows it takes the access

@@ -8,7 +8,8 @@
 
 namespace golden_live {
 
-std::filesystem::path system_temp_dir() {
+std::filesystem::path system_temp_dir(std::error_code& error) {
+  error.clear();
   return configured_tmpdir().value_or("/tmp");
 }
 

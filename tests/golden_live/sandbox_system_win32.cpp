@@ -6,6 +6,7 @@
 
 #include "tests/golden_live/last_os_error_win32.hpp"
 #include "tests/golden_live/sandbox_system.hpp"
+#include "tests/golden_live/suite_settings.hpp"
 
 namespace golden_live {
 namespace {
@@ -24,13 +25,19 @@ GetTempPathFunction temp_path_function() {
 
 }  // namespace
 
-std::filesystem::path system_temp_dir() {
+std::filesystem::path system_temp_dir(std::error_code& error) {
+  error.clear();
   const GetTempPathFunction get_temp_path = temp_path_function();
   std::wstring buffer(MAX_PATH + 1, L'\0');
   for (;;) {
     const DWORD length = get_temp_path(static_cast<DWORD>(buffer.size()), buffer.data());
-    // No directory at all: the case fails creating its sandbox under "".
-    if (length == 0) return {};
+    if (length == 0) {
+      // Refused (wine refuses a TMP over MAX_PATH with
+      // ERROR_FILENAME_EXCED_RANGE): the case fails naming what was asked for.
+      error = last_os_error();
+      if (!error) error = std::make_error_code(std::errc::no_such_file_or_directory);
+      return configured_windows_temp().value_or(std::filesystem::path());
+    }
     if (length < buffer.size()) {
       buffer.resize(length);
       return std::filesystem::path(buffer);

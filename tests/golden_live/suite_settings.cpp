@@ -26,6 +26,11 @@ std::optional<std::filesystem::path> configured_tmpdir() {
   return directory_named_by(kTempDirSetting);
 }
 
+std::optional<std::filesystem::path> configured_windows_temp() {
+  if (auto tmp = directory_named_by(kWindowsTempSetting)) return tmp;
+  return directory_named_by(kWindowsTempFallbackSetting);
+}
+
 std::optional<std::filesystem::path> configured_golden_root() {
   return directory_named_by(kGoldenRootSetting);
 }

@@ -27,6 +27,18 @@ inline constexpr runner::SettingSpec kTempDirSetting{
                "working directory. Not read on Windows, where the system's temporary directory (GetTempPath: "
                "TMP, TEMP, USERPROFILE) is used",
     .when_bad = "unset or empty: /tmp"};
+// Windows' own, which GetTempPath reads; the suite reads them only to name
+// the directory where the system cannot give it.
+inline constexpr runner::SettingSpec kWindowsTempSetting{
+    .name = "TMP",
+    .meaning = "Windows only: read by the system's GetTempPath, first, for the directory sandbox homes are made in. "
+               "The suite reads it itself only when GetTempPath refuses it (over 260 characters), to name it",
+    .when_bad = "a path GetTempPath refuses (over 260 characters): every case that makes a sandbox fails naming it; "
+                "nothing is made elsewhere"};
+inline constexpr runner::SettingSpec kWindowsTempFallbackSetting{
+    .name = "TEMP",
+    .meaning = "Windows only: as TMP, where TMP is unset",
+    .when_bad = "as TMP"};
 inline constexpr runner::SettingSpec kDriverTempDirSetting{
     .name = "TEST_TMPDIR",
     .meaning = "a test driver's (Bazel's) temporary directory: sandbox homes are made there, before TMPDIR",
@@ -89,6 +101,10 @@ std::optional<std::filesystem::path> configured_driver_temp_dir();
 
 /// The directory TMPDIR names, if it names one (read on POSIX only).
 std::optional<std::filesystem::path> configured_tmpdir();
+
+/// The directory TMP names, else the one TEMP names, if either names one
+/// (read on Windows only, where the system refuses its temporary directory).
+std::optional<std::filesystem::path> configured_windows_temp();
 
 /// The directory GOLDEN_LIVE_ROOT names, if it names one.
 std::optional<std::filesystem::path> configured_golden_root();
