@@ -9,6 +9,7 @@
 
 #include "child_process/child.hpp"
 #include "child_process/command_line_win32.hpp"
+#include "child_process/start_hook_win32.hpp"
 #include "child_process/wide_text_win32.hpp"
 
 namespace child_process {
@@ -117,38 +118,50 @@ struct StreamSetup {
   return {};
 }
 
-// The attribute list that restricts what the child inherits to `handles`.
-class InheritedHandles {
+std::atomic<BeforeResume> g_before_resume{nullptr};
+
+// The attribute list of a child: what it inherits (`handles` alone), and
+// the job it is created in, so that it belongs to the job from its first
+// instruction (Windows 10 and wine have PROC_THREAD_ATTRIBUTE_JOB_LIST;
+// where the system refuses the attribute, `in_job()` is false and the child
+// is assigned to the job while it is still suspended).
+class ChildAttributes {
  public:
-  explicit InheritedHandles(std::vector<HANDLE> handles) : handles_(std::move(handles)) {}
-  InheritedHandles(const InheritedHandles&) = delete;
-  InheritedHandles& operator=(const InheritedHandles&) = delete;
-  ~InheritedHandles() {
+  ChildAttributes(std::vector<HANDLE> handles, HANDLE job)
+      : handles_(std::move(handles)), job_(job) {}
+  ChildAttributes(const ChildAttributes&) = delete;
+  ChildAttributes& operator=(const ChildAttributes&) = delete;
+  ~ChildAttributes() {
     if (list_) ::DeleteProcThreadAttributeList(list());
   }
 
   [[nodiscard]] std::error_code make() {
-    if (handles_.empty()) return {};
     SIZE_T size = 0;
-    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    ::InitializeProcThreadAttributeList(nullptr, 2, 0, &size);
     storage_ = std::make_unique<unsigned char[]>(size);
-    if (!::InitializeProcThreadAttributeList(list(), 1, 0, &size)) return last_error();
+    if (!::InitializeProcThreadAttributeList(list(), 2, 0, &size)) return last_error();
     list_ = true;
-    if (!::UpdateProcThreadAttribute(list(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+    if (!handles_.empty() &&
+        !::UpdateProcThreadAttribute(list(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
                                      handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
       return last_error();
     }
+    in_job_ = ::UpdateProcThreadAttribute(list(), 0, PROC_THREAD_ATTRIBUTE_JOB_LIST, &job_,
+                                          sizeof job_, nullptr, nullptr);
     return {};
   }
-  bool any() const { return !handles_.empty(); }
+  bool inherits() const { return !handles_.empty(); }
+  bool in_job() const { return in_job_; }
   LPPROC_THREAD_ATTRIBUTE_LIST list() {
     return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get());
   }
 
  private:
   std::vector<HANDLE> handles_;
+  HANDLE job_;
   std::unique_ptr<unsigned char[]> storage_;
   bool list_ = false;
+  bool in_job_ = false;
 };
 
 // "NAME=value" entries as a UTF-16 environment block: each entry ended by a
@@ -164,7 +177,9 @@ std::wstring environment_block(const std::vector<std::string>& environment) {
 }
 
 // A job that ends every process in it when its last handle closes: the
-// child's, and every process the child starts joins it.
+// child's, and every process the child starts joins it. Its handle is the
+// parent's alone (not inheritable), so the job ends with the parent however
+// the parent ends.
 [[nodiscard]] std::error_code make_job(UniqueHandle& job) {
   job = UniqueHandle(::CreateJobObjectW(nullptr, nullptr));
   if (!job.valid()) return last_error();
@@ -183,24 +198,27 @@ DWORD wait_milliseconds(std::optional<Child::Clock::time_point> deadline) {
   return static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 1 << 30));
 }
 
-// The child starts suspended, so that it is in the job before it can start
-// anything, and in a console process group of its own, so that a Ctrl-C at
-// the console reaches only the parent.
+// The child is created in `job`, or, where the system cannot do that,
+// suspended and assigned to it before it runs (`in_job` tells which); it
+// starts suspended either way, and in a console process group of its own, so
+// that a Ctrl-C at the console reaches only the parent.
 [[nodiscard]] std::error_code create_process(const ChildSpec& spec, StreamSetup (&streams)[3],
-                                             PROCESS_INFORMATION& process) {
+                                             HANDLE job, PROCESS_INFORMATION& process,
+                                             bool& in_job) {
   std::vector<HANDLE> inherited;
   for (StreamSetup& setup : streams) {
     if (setup.child_end.valid()) inherited.push_back(setup.child_end.get());
   }
-  InheritedHandles handles(std::move(inherited));
-  if (const std::error_code error = handles.make()) return error;
+  ChildAttributes attributes(std::move(inherited), job);
+  if (const std::error_code error = attributes.make()) return error;
+  in_job = attributes.in_job();
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof startup;
   startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
   startup.StartupInfo.hStdInput = streams[0].child_end.get();
   startup.StartupInfo.hStdOutput = streams[1].child_end.get();
   startup.StartupInfo.hStdError = streams[2].child_end.get();
-  startup.lpAttributeList = handles.any() ? handles.list() : nullptr;
+  startup.lpAttributeList = attributes.list();
 
   std::wstring line = command_line(spec.program, spec.args);
   std::wstring environment = environment_block(spec.environment);
@@ -217,7 +235,7 @@ DWORD wait_milliseconds(std::optional<Child::Clock::time_point> deadline) {
   // suspended, so it ran none of its own code: it is started again.
   constexpr int kAttempts = 3;
   for (int attempt = 1;; ++attempt) {
-    if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, handles.any(), flags,
+    if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, attributes.inherits(), flags,
                          environment.data(), spec.working_dir ? directory.c_str() : nullptr,
                          &startup.StartupInfo, &process)) {
       return {};
@@ -227,6 +245,10 @@ DWORD wait_milliseconds(std::optional<Child::Clock::time_point> deadline) {
 }
 
 }  // namespace
+
+void set_before_resume(BeforeResume hook) {
+  g_before_resume.store(hook);
+}
 
 bool close_handle(OsHandle handle) noexcept {
   return ::CloseHandle(handle) != 0;
@@ -245,11 +267,13 @@ Child start_child(const ChildSpec& spec, std::error_code& error) {
   if (error) return {};
   PROCESS_INFORMATION created{};
   Child::note_start();
-  error = create_process(spec, streams, created);
+  bool in_job = false;
+  error = create_process(spec, streams, job.get(), created, in_job);
   if (error) return {};
   UniqueHandle process(created.hProcess);
   const UniqueHandle thread(created.hThread);
-  if (!::AssignProcessToJobObject(job.get(), process.get())) {
+  if (const BeforeResume hook = g_before_resume.load()) hook(process.get(), job.get());
+  if (!in_job && !::AssignProcessToJobObject(job.get(), process.get())) {
     error = last_error();
     ::TerminateProcess(process.get(), kKilledExitCode);
     ::WaitForSingleObject(process.get(), INFINITE);

@@ -15,4 +15,8 @@ bool start_detached(const std::vector<std::string>& argv) {
   return ::posix_spawn(&pid, pointers[0], nullptr, nullptr, pointers.data(), environ) == 0;
 }
 
+int die_while_starting(const std::vector<std::string>&, const std::string&) {
+  return 99;
+}
+
 }  // namespace child_process::testing

@@ -1,6 +1,11 @@
 #include <windows.h>
 
+#include <fstream>
+#include <system_error>
+
+#include "child_process/child.hpp"
 #include "child_process/command_line_win32.hpp"
+#include "child_process/start_hook_win32.hpp"
 #include "child_process/testing/start_detached.hpp"
 
 namespace child_process::testing {
@@ -23,6 +28,28 @@ bool start_detached(const std::vector<std::string>& argv) {
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
   return true;
+}
+
+namespace {
+
+std::string g_pid_file;
+
+void write_pid_and_die(void* process, void* /*job*/) {
+  std::ofstream(g_pid_file) << ::GetProcessId(process) << std::flush;
+  ::TerminateProcess(::GetCurrentProcess(), kDiedWhileStarting);
+}
+
+}  // namespace
+
+int die_while_starting(const std::vector<std::string>& argv, const std::string& pid_file) {
+  g_pid_file = pid_file;
+  set_before_resume(&write_pid_and_die);
+  std::error_code error;
+  const Child child = start_child({.program = argv.at(0),
+                                   .args = {argv.begin() + 1, argv.end()},
+                                   .environment = inherited_environment()},
+                                  error);
+  return 100;  // not reached: the hook ends this process
 }
 
 }  // namespace child_process::testing

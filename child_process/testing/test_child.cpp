@@ -13,6 +13,9 @@
 //   leave MS PATH         starts `late-touch MS PATH` holding this process's
 //                         output, writes "left", exits 3
 //   leave-and-sleep MS PATH   the same, but then sleeps a minute
+//   die-while-starting PATH   starts `sleep 60000` and ends itself while that
+//                         child is still suspended (Windows only), its
+//                         process id written to PATH
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +68,8 @@ int run(const std::vector<std::string>& words) {
     std::ofstream(words.at(3)) << "still here";
   } else if (mode == "leave") {
     return leave(words.at(0), words.at(2), words.at(3));
+  } else if (mode == "die-while-starting") {
+    return child_process::testing::die_while_starting({words.at(0), "sleep", "60000"}, words.at(2));
   } else if (mode == "leave-and-sleep") {
     const int left = leave(words.at(0), words.at(2), words.at(3));
     std::this_thread::sleep_for(std::chrono::minutes(1));
