@@ -16,6 +16,7 @@ namespace {
 
 using test_support::entries_of;
 using test_support::ScopedTempDir;
+using test_support::test_environment;
 
 void add_attributes(const std::filesystem::path& path, DWORD added) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -63,6 +64,32 @@ TEST(RemoveTreeOnWindows, RemovesLinksAsLinksAndLeavesWhatTheyPointToAlone) {
   EXPECT_TRUE(::GetFileAttributesW((outside.path() / "precious").c_str()) &
               FILE_ATTRIBUTE_READONLY);
   ::SetFileAttributesW((outside.path() / "precious").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Under wine a symbolic link made on the Unix side opens as what it points
+// to and looks like a plain file or directory (or is marked a reparse point
+// that still opens as the target): deleting through it would delete the
+// target. Such links are left, and named; nothing outside the tree goes.
+// Windows cannot make such a link, and wine cannot make one from here, so
+// the links are made by the test's driver, a shell under ctest
+// (tests/CMakeLists.txt), which names the tree in UNIX_LINK_TREE:
+//   <tree>/tree/flink -> <tree>/outside/precious
+//   <tree>/tree/sub/dlink -> <tree>/outside/odir (which holds "inner")
+TEST(RemoveTreeOnWindows, NeverDeletesThroughALinkMadeOnTheUnixSide) {
+  const std::optional<std::string> made = test_environment("UNIX_LINK_TREE");
+  if (!made) GTEST_SKIP() << "UNIX_LINK_TREE is set only by the wine test that makes the links";
+  const std::filesystem::path root = text::path_from_text(*made);
+  ASSERT_TRUE(std::filesystem::exists(root / "outside" / "precious")) << root;
+
+  const std::optional<RemovalFailure> failure = remove_tree(root / "tree");
+
+  ASSERT_TRUE(failure.has_value());
+  // ERROR_STOPPED_ON_SYMLINK, which MinGW's headers lack.
+  EXPECT_EQ(failure->error, std::error_code(681, std::system_category()));
+  std::error_code error;
+  EXPECT_EQ(read_bytes(root / "outside" / "precious", error), "keep\n");
+  EXPECT_EQ(read_bytes(root / "outside" / "odir" / "inner", error), "inner\n");
+  EXPECT_FALSE(std::filesystem::exists(root / "tree" / "plain")) << "the rest of the tree goes";
 }
 
 // A file opened without FILE_SHARE_DELETE, as a tool still running or a
