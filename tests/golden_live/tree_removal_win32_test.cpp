@@ -48,7 +48,6 @@ TEST(RemoveTreeOnWindows, RemovesLinksAsLinksAndLeavesWhatTheyPointToAlone) {
   const ScopedTempDir temp;
   const ScopedTempDir outside;
   ASSERT_FALSE(write_bytes(outside.path() / "precious", "keep"));
-  add_attributes(outside.path() / "precious", FILE_ATTRIBUTE_READONLY);
   const std::filesystem::path tree = temp.path() / "tree";
   std::filesystem::create_directories(tree / "sub");
   std::error_code error;
@@ -56,6 +55,8 @@ TEST(RemoveTreeOnWindows, RemovesLinksAsLinksAndLeavesWhatTheyPointToAlone) {
   if (error) GTEST_SKIP() << "links cannot be made here: " << error.message();
   std::filesystem::create_symlink(outside.path() / "precious", tree / "to_file", error);
   ASSERT_FALSE(error) << error.message();
+  // Read-only only now: a skipped run leaves a file its clean-up can remove.
+  add_attributes(outside.path() / "precious", FILE_ATTRIBUTE_READONLY);
 
   EXPECT_FALSE(remove_tree(tree).has_value());
 
