@@ -44,6 +44,19 @@ struct ExpectedFailure {
 using CaseEntry = CaseOutcome (*)();
 using BenchEntry = void (*)(Bencher&);
 
+namespace detail {
+class TableBase;
+}
+
+/// What a case made from a row of a table (runner/table.hpp) carries: its
+/// table, the row's place in the table's list, and the row's values as a
+/// check shows them.
+struct TableRowCase {
+  const detail::TableBase* table = nullptr;
+  std::size_t index = 0;  // from 0, in the order the table gives its rows
+  std::string values;
+};
+
 /// One registered case: immutable, with static lifetime. An entry with a
 /// `bench` function is a benchmark; its `run` is then unused.
 struct CaseDescriptor {
@@ -61,6 +74,9 @@ struct CaseDescriptor {
   unsigned start_col = 0;
   unsigned end_line = 0;
   unsigned end_col = 0;
+  /// For a row of a table: the row, which runs in place of `run`. Its source
+  /// position is the table's.
+  const TableRowCase* table_row = nullptr;
 
   bool is_benchmark() const { return bench != nullptr; }
 };
@@ -79,8 +95,10 @@ struct CaseAttributes {
 /// left behind; its checks should not depend on it.
 std::size_t current_attempt();
 
-/// Every case registered in this executable, in ascending byte order of name.
-/// Complete once static initialisation is over; read-only afterwards.
+/// Every case registered in this executable, in ascending byte order of name,
+/// the rows of its tables among them. The first call makes the tables' rows
+/// (a table whose rows cannot be made stops the program with status 101);
+/// call it once static initialisation is over. Read-only afterwards.
 std::span<const CaseDescriptor> registered_cases();
 
 namespace detail {
@@ -102,7 +120,30 @@ struct Registration {
                std::string_view name, CaseEntry run, BenchEntry bench, MacroSite site);
 };
 
-/// Applies attributes to the case registered before under that identifier.
+/// A table of cases (runner/table.hpp): registered while the program is
+/// initialised, its rows made into cases when the registry is first read.
+/// `macro`, `identifier` and `trailing` are as for `Registration`; the
+/// identifier is the table's name.
+class TableBase {
+ public:
+  TableBase(std::string_view macro, std::string_view identifier, std::string_view trailing,
+            MacroSite site);
+  TableBase(const TableBase&) = delete;
+  TableBase& operator=(const TableBase&) = delete;
+  virtual ~TableBase() = default;
+
+  /// Makes the rows and answers how many there are; called once. May throw.
+  virtual std::size_t make_rows() = 0;
+  /// The label of the row at `index`: its own, or one made from its values.
+  virtual std::string row_label(std::size_t index) const = 0;
+  /// The values of the row at `index`, as a check shows them.
+  virtual std::string row_values(std::size_t index) const = 0;
+  /// Runs the table's body on the row at `index`.
+  virtual void run_row(std::size_t index) const = 0;
+};
+
+/// Applies attributes to the case registered before under that identifier,
+/// or to every row of the table of that name.
 struct AttributeRegistration {
   AttributeRegistration(std::string_view identifier, const CaseAttributes& attributes);
 };

@@ -6,12 +6,16 @@
 #include <cstdio>    // std::snprintf
 #include <cstdlib>   // std::free
 
+#include "runner/exec/failure_text.hpp"  // with_row_values
 #include "runner/os/error_kind.hpp"
 
 namespace runner {
 namespace {
 
 [[noreturn]] void raise(CheckFailure failure) {
+  if (runner::current_table_row() != nullptr) {
+    failure = CheckFailure(with_row_values(failure.message()), failure.where());
+  }
   detail::report_check_failure(failure);
   throw std::move(failure);
 }

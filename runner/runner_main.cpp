@@ -125,6 +125,9 @@ std::optional<ParsedRun> parse(const std::vector<std::string>& arguments,
     std::fflush(real_stdout());
     return std::nullopt;
   }
+  if (const std::optional<std::string> duplicates = refuse_duplicate_names(registry)) {
+    stop_with(*duplicates, false);
+  }
   // A report pipe closed by its reader is a write error like any other:
   // the run then ends its cases cleanly and stops with the I/O error.
   treat_closed_pipes_as_write_errors();

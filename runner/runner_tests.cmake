@@ -104,8 +104,18 @@ add_dependencies(runner_tests retry_fixture)
 add_executable(skip_fixture approval/skip_fixture.cpp)
 target_link_libraries(skip_fixture PRIVATE runner project_warnings)
 add_dependencies(runner_tests skip_fixture)
+add_executable(duplicate_fixture approval/duplicate_fixture.cpp)
+target_link_libraries(duplicate_fixture PRIVATE runner project_warnings)
+add_dependencies(runner_tests duplicate_fixture)
+# Tables: approved listings and selections, and CTest running each passing
+# row by its name.
+add_executable(table_fixture approval/table_fixture.cpp)
+target_link_libraries(table_fixture PRIVATE runner project_warnings)
+add_dependencies(runner_tests table_fixture)
+runner_discover_tests(table_fixture TEST_PREFIX "table_fixture/" SKIP "wrong"
+                      DISCOVERY_MODE POST_BUILD)
 set_source_files_properties(approval/approval_test.cpp PROPERTIES COMPILE_DEFINITIONS
-  "APPROVAL_FIXTURE=\"$<TARGET_FILE:approval_fixture>\";RETRY_FIXTURE=\"$<TARGET_FILE:retry_fixture>\";SKIP_FIXTURE=\"$<TARGET_FILE:skip_fixture>\";APPROVED_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}/approval/approved\"")
+  "APPROVAL_FIXTURE=\"$<TARGET_FILE:approval_fixture>\";RETRY_FIXTURE=\"$<TARGET_FILE:retry_fixture>\";SKIP_FIXTURE=\"$<TARGET_FILE:skip_fixture>\";TABLE_FIXTURE=\"$<TARGET_FILE:table_fixture>\";DUPLICATE_FIXTURE=\"$<TARGET_FILE:duplicate_fixture>\";APPROVED_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}/approval/approved\"")
 
 # runner_discover_tests: a fixture of names that CMake, CTest or the command
 # line could take for syntax, registered here at build time (its ignored case

@@ -51,7 +51,9 @@ struct ApprovalRow {
   // Every case is timed, so even a time of 0 is one that varies.
   bool every_time_varies = false;
   // The fixture program: fixture.cpp, retry_fixture.cpp for the runs with
-  // RUNNER_RETRIES, or skip_fixture.cpp for cases that skip themselves.
+  // RUNNER_RETRIES, skip_fixture.cpp for cases that skip themselves,
+  // table_fixture.cpp for tables, or duplicate_fixture.cpp for names that
+  // collide.
   const char* program = APPROVAL_FIXTURE;
 };
 
@@ -90,6 +92,13 @@ const ApprovalRow kRows[] = {
                      {"TEST_TOTAL_SHARDS", "2"},
                      {"TEST_SHARD_INDEX", "1"},
                      {"TESTBRIDGE_TEST_ONLY", "expect_failure"}}},
+    // Names that collide stop the run, or the listing CTest's discovery
+    // reads, before any case, naming both places of each.
+    {.name = "duplicate_names", .arguments = {}, .program = DUPLICATE_FIXTURE},
+    {.name = "duplicate_names_list",
+     .arguments = {"-Zunstable-options", "--format", "json", "--list"},
+     .environment = {{"RUNNER_UNSTABLE", "1"}},
+     .program = DUPLICATE_FIXTURE},
     {.name = "help", .arguments = {"--help"}},
     // The machine-readable forms, one worker so that events come in start
     // order. machine_consumer_test.cpp feeds the same runs to xmllint and
@@ -260,6 +269,38 @@ const ApprovalRow kRows[] = {
     {.name = "shuffle_seed_one_worker",
      .arguments = shuffled_run_arguments(),
      .environment = {{"RUNNER_UNSTABLE", "1"}}},
+    // A table's rows are cases named "<table>/<label>": listed among the
+    // other cases, chosen one by one with --exact or by the driver's filter,
+    // all of them by the table's name; a failing row shows its values.
+    {.name = "table_driver_filter_exact",
+     .arguments = {"--exact"},
+     .environment = {{"RUNNER_THREADS", "1"}, {"TESTBRIDGE_TEST_ONLY", "sums/negative"}},
+     .program = TABLE_FIXTURE},
+    {.name = "table_driver_filter_table",
+     .arguments = {},
+     .environment = {{"RUNNER_THREADS", "1"}, {"TESTBRIDGE_TEST_ONLY", "words_are_short"}},
+     .program = TABLE_FIXTURE},
+    {.name = "table_exact_row",
+     .arguments = {"--exact", "sums/zeros"},
+     .environment = {{"RUNNER_THREADS", "1"}},
+     .program = TABLE_FIXTURE},
+    {.name = "table_filter_name",
+     .arguments = {"sums"},
+     .environment = {{"RUNNER_THREADS", "1"}},
+     .program = TABLE_FIXTURE},
+    {.name = "table_filter_rows_only",
+     .arguments = {"-Zunstable-options", "--format", "json", "sums/"},
+     .environment = {{"RUNNER_UNSTABLE", "1"}, {"RUNNER_THREADS", "1"}},
+     .program = TABLE_FIXTURE},
+    {.name = "table_list", .arguments = {"--list"}, .program = TABLE_FIXTURE},
+    {.name = "table_list_json",
+     .arguments = {"-Zunstable-options", "--format", "json", "--list"},
+     .environment = {{"RUNNER_UNSTABLE", "1"}},
+     .program = TABLE_FIXTURE},
+    {.name = "table_rows_not_made",
+     .arguments = {"--list"},
+     .environment = {{"TABLE_FIXTURE_BROKEN", "1"}},
+     .program = TABLE_FIXTURE},
     {.name = "terse_colour",
      .arguments = {"--color", "always", "--format", "terse", "pass_quietly", "fail_check",
                    "ignored_with_message"},
@@ -346,6 +387,8 @@ std::string scrub(std::string text) {
       {std::regex(test_support::regex_escape(APPROVAL_FIXTURE)), "<fixture>"},
       {std::regex(test_support::regex_escape(RETRY_FIXTURE)), "<fixture>"},
       {std::regex(test_support::regex_escape(SKIP_FIXTURE)), "<fixture>"},
+      {std::regex(test_support::regex_escape(TABLE_FIXTURE)), "<fixture>"},
+      {std::regex(test_support::regex_escape(DUPLICATE_FIXTURE)), "<fixture>"},
       {std::regex(test_support::regex_escape(fs::temp_directory_path().string()) + R"([^\s"'<>]*)"),
        "<temp path>"},
       {std::regex("\x1b"), R"(\x1b)"},

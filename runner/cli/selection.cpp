@@ -30,7 +30,43 @@ bool is_selected(const RunOptions& options, const CaseDescriptor& descriptor) {
   return options.ignored_mode != IgnoredMode::only || descriptor.ignore;
 }
 
+// Where a case was registered, as the error on duplicate names shows it.
+std::string place_of(const CaseDescriptor& descriptor) {
+  std::string place =
+      std::string(descriptor.source_path) + ":" + std::to_string(descriptor.start_line);
+  if (descriptor.source_path.empty()) place = "an entry without a source position";
+  if (descriptor.table_row == nullptr) return place;
+  return "row " + std::to_string(descriptor.table_row->index + 1) + " of the table at " + place;
+}
+
+std::string count_text(std::size_t count) {
+  return count == 2 ? "two" : std::to_string(count);
+}
+
 }  // namespace
+
+std::optional<std::string> refuse_duplicate_names(std::span<const CaseDescriptor> registry) {
+  std::vector<const CaseDescriptor*> by_name;
+  for (const CaseDescriptor& descriptor : registry) by_name.push_back(&descriptor);
+  std::ranges::stable_sort(by_name, {}, &CaseDescriptor::name);
+  std::string errors;
+  for (std::size_t first = 0; first < by_name.size();) {
+    std::size_t end = first + 1;
+    while (end < by_name.size() && by_name[end]->name == by_name[first]->name) ++end;
+    if (end - first > 1) {
+      if (!errors.empty()) errors += "\n";
+      errors += "error: " + count_text(end - first) + " cases are named `" +
+                std::string(by_name[first]->name) + "`: ";
+      for (std::size_t i = first; i < end; ++i) {
+        if (i != first) errors += i + 1 == end ? " and " : ", ";
+        errors += place_of(*by_name[i]);
+      }
+    }
+    first = end;
+  }
+  if (errors.empty()) return std::nullopt;
+  return errors;
+}
 
 bool name_matches(std::string_view name, std::string_view pattern, bool exact) {
   return exact ? name == pattern : name.find(pattern) != std::string_view::npos;

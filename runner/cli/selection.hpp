@@ -1,7 +1,9 @@
 #pragma once
 /// Which registered cases a run takes, and the listing mode.
 
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +18,12 @@ class ResultLog;
 /// Whether a filter or skip pattern matches a case name: with `exact` the
 /// name must equal it, otherwise contain it (byte-wise, case-sensitive).
 bool name_matches(std::string_view name, std::string_view pattern, bool exact);
+
+/// When two or more cases of `registry` share a name, the error that stops
+/// the run before any case: a line "error: two cases are named `NAME`: " +
+/// both places (a case's source file and line; for a table's row, "row N of
+/// the table at " + the table's) for each such name, in byte order of name.
+std::optional<std::string> refuse_duplicate_names(std::span<const CaseDescriptor> registry);
 
 /// The cases the options select, in registry order, with their `ignore`
 /// flags adjusted to the ignored mode. With a shard part, only that part of

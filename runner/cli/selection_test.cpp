@@ -57,6 +57,51 @@ std::vector<std::string> all_golden_names_except(const std::vector<std::string>&
   return names;
 }
 
+// Two cases of one name stop the run: each name's places, a case's file and
+// line or a row's number in its table, in registry order; none without.
+TEST(DuplicateNames, NameBothPlacesOfEachCollision) {
+  const auto at = [](std::string_view name, unsigned line) {
+    CaseDescriptor descriptor = named(name);
+    descriptor.source_path = "src/cases.cpp";
+    descriptor.start_line = line;
+    return descriptor;
+  };
+  const TableRowCase first_row{nullptr, 0, "1"};
+  const TableRowCase third_row{nullptr, 2, "3"};
+  const auto row_of = [&](std::string_view name, const TableRowCase& table_row) {
+    CaseDescriptor descriptor = at(name, 40);
+    descriptor.table_row = &table_row;
+    return descriptor;
+  };
+  const struct {
+    const char* label;
+    std::vector<CaseDescriptor> registry;
+    std::optional<std::string> error;
+  } rows[] = {
+      {"unique names", {at("a", 1), at("b", 2), at("a/b", 3)}, std::nullopt},
+      {"two cases",
+       {at("b", 7), at("a", 1), at("b", 3)},
+       "error: two cases are named `b`: src/cases.cpp:7 and src/cases.cpp:3"},
+      {"two rows of one label",
+       {row_of("t/x", first_row), row_of("t/x", third_row)},
+       "error: two cases are named `t/x`: row 1 of the table at src/cases.cpp:40 and row 3 of "
+       "the table at src/cases.cpp:40"},
+      {"a row and a case",
+       {row_of("t/x", first_row), at("t/x", 9)},
+       "error: two cases are named `t/x`: row 1 of the table at src/cases.cpp:40 and "
+       "src/cases.cpp:9"},
+      {"three of one name and two of another",
+       {at("z", 1), at("y", 2), at("z", 3), at("y", 4), named("z")},
+       "error: two cases are named `y`: src/cases.cpp:2 and src/cases.cpp:4\n"
+       "error: 3 cases are named `z`: src/cases.cpp:1, src/cases.cpp:3 and an entry without a "
+       "source position"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(refuse_duplicate_names(row.registry), row.error) << row.label;
+  }
+  EXPECT_EQ(refuse_duplicate_names(kGoldenRegistry), std::nullopt) << "the suite's names";
+}
+
 struct SelectionRow {
   std::vector<std::string> filters;
   std::vector<std::string> skip;

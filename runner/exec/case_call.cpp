@@ -66,11 +66,12 @@ CallEnd call_guarded(Entry&& entry) {
   } catch (ForcedUnwind&) {
     throw;  // thread cancellation must go on unwinding
   } catch (const std::exception& error) {
-    report_uncaught_failure(error.what());
-    return CallEnd::failure(error.what());
+    std::string message = with_row_values(error.what());
+    report_uncaught_failure(message);
+    return CallEnd::failure(std::move(message));
   } catch (...) {
     const std::string type = current_exception_type();
-    report_uncaught_failure(failure_without_text_message(type));
+    report_uncaught_failure(with_row_values(failure_without_text_message(type)));
     return CallEnd::failure_without_text(type);
   }
 }
@@ -90,6 +91,7 @@ template <class Entry>
 CompletedCase run_guarded(const CaseDescriptor& descriptor, std::size_t position,
                           const CaseCallSettings& settings, Entry&& entry) {
   const CaseNameScope name(descriptor.name);
+  const CaseRowScope row(descriptor.table_row);
   const CaseCancellationScope cancellation(settings.cancellation);
   const CaseAttemptScope attempt(settings.attempt);
   CaptureBuffer own_buffer;
@@ -126,6 +128,10 @@ CompletedCase run_guarded(const CaseDescriptor& descriptor, std::size_t position
 CompletedCase call_case(const CaseDescriptor& descriptor, std::size_t position,
                         const CaseCallSettings& settings) {
   return run_guarded(descriptor, position, settings, [&] {
+    if (const TableRowCase* row = descriptor.table_row) {
+      row->table->run_row(row->index);
+      return CaseOutcome::pass();
+    }
     if (descriptor.run != nullptr) return descriptor.run();
     Bencher bencher(Bencher::Mode::once);
     descriptor.bench(bencher);

@@ -12,6 +12,7 @@ namespace runner {
 namespace {
 
 thread_local std::optional<std::string_view> t_case_name;
+thread_local const TableRowCase* t_row = nullptr;
 
 // Into the case's standard error: its capture buffer while capturing, else
 // the process's stream. `write_message` writes the message between the
@@ -35,6 +36,23 @@ CaseNameScope::CaseNameScope(std::string_view name) : previous_(t_case_name) {
 
 CaseNameScope::~CaseNameScope() {
   t_case_name = previous_;
+}
+
+CaseRowScope::CaseRowScope(const TableRowCase* row) : previous_(t_row) {
+  t_row = row;
+}
+
+CaseRowScope::~CaseRowScope() {
+  t_row = previous_;
+}
+
+const TableRowCase* current_table_row() {
+  return t_row;
+}
+
+std::string with_row_values(std::string message) {
+  if (t_row == nullptr) return message;
+  return std::move(message) + "\nrow: " + t_row->values;
 }
 
 std::optional<std::string_view> current_case_name() {

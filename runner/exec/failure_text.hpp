@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "runner/case.hpp"  // TableRowCase
 #include "runner/check.hpp"
 #include "runner/settings.hpp"
 
@@ -25,6 +26,27 @@ class CaseNameScope {
  private:
   std::optional<std::string_view> previous_;
 };
+
+/// While alive, the calling thread runs the table row `row` (none: a case
+/// that is not a row), whose values its failures show.
+class CaseRowScope {
+ public:
+  explicit CaseRowScope(const TableRowCase* row);
+  ~CaseRowScope();
+  CaseRowScope(const CaseRowScope&) = delete;
+  CaseRowScope& operator=(const CaseRowScope&) = delete;
+
+ private:
+  const TableRowCase* previous_;
+};
+
+/// The table row the calling thread runs; null when it runs none.
+const TableRowCase* current_table_row();
+
+/// A failure's message as a table row's case shows it: `message`, then a
+/// line "row: " + the row's values when the calling thread runs a row;
+/// otherwise `message` unchanged.
+std::string with_row_values(std::string message);
 
 /// The case name of the calling thread; "main" for the process's main thread,
 /// "<unnamed>" for any other thread.
