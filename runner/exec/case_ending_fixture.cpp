@@ -64,10 +64,21 @@ __attribute__((noinline, no_sanitize("undefined"))) void write_through_a_null_po
   *g_nowhere = 1;
 }
 
+std::atomic<bool> g_crashing{false};
+
 RUNNER_CASE(f_writes_through_a_null_pointer) {
   std::cout << "about to write through a null pointer" << std::endl;
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  g_crashing = true;
   write_through_a_null_pointer();
+}
+
+// Passes as f_writes_through_a_null_pointer crashes: its result comes while
+// the crashed thread takes the standard streams.
+RUNNER_CASE(h_passes_as_another_crashes) {
+  for (int waited = 0; !g_crashing && waited < 5000; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 RUNNER_CASE(g_runs_for_a_while) {

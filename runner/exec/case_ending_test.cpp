@@ -244,6 +244,19 @@ TEST_F(CaseEndingTest, ACrashNamesItsCaseAndStillLeavesAWholeReport) {
   expect_valid_xml();
 }
 
+// A case passes while the crashed case's thread holds the standard streams:
+// the pretty report writes nothing more, and the report file is still whole.
+TEST_F(CaseEndingTest, ACaseEndingAfterACrashDoesNotHoldUpTheReports) {
+  const FixtureRun result =
+      run({"--test-threads", "3", "f_writes_through", "h_passes_as_another_crashes"}, {});
+  EXPECT_TRUE(result.out.ends_with("about to write through a null pointer\n")) << result.out;
+  EXPECT_TRUE(holds(result.err, "stack backtrace:\n")) << result.err;
+  EXPECT_TRUE(holds(result.xml, R"(name="f_writes_through_a_null_pointer" time="0"><failure )"))
+      << result.xml;
+  EXPECT_TRUE(holds(result.xml, R"(name="h_passes_as_another_crashes")")) << result.xml;
+  expect_valid_xml();
+}
+
 // The reports cannot be completed after a crash: the JUnit document on
 // standard output goes into a pipe that is never read, and it is larger than
 // the pipe holds. The process still ends by the signal, after the 2 s it

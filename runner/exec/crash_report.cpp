@@ -9,6 +9,7 @@
 #include "runner/exec/failure_text.hpp"
 #include "runner/exec/thread_identity.hpp"
 #include "runner/os/output_files.hpp"
+#include "runner/os/report_stream_gate.hpp"
 
 namespace runner {
 namespace {
@@ -101,7 +102,12 @@ void complete_reports_before_dying(const char* cause, const CaptureBuffer* outpu
     write_to_standard_error(std::string_view(cause, std::strlen(cause)));
     write_to_standard_error("\n");
   }
-  if (g_console_writes.load()) release_standard_streams();
+  if (g_console_writes.load()) {
+    release_standard_streams();
+    set_streams_after_crash(StreamsAfterCrash::open);
+  } else {
+    set_streams_after_crash(StreamsAfterCrash::closed);
+  }
   g_state.store(kPending, std::memory_order_release);
   wait_while_not_done();
   if (g_state.load() != kDone) remove_file_at_crash();

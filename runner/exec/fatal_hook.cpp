@@ -5,6 +5,8 @@
 #include <exception>
 
 #include "runner/exec/capture.hpp"
+#include "runner/exec/crash_report.hpp"
+#include "runner/os/report_stream_gate.hpp"
 
 namespace runner {
 namespace {
@@ -29,6 +31,10 @@ namespace detail {
 
 const CaptureBuffer* dump_captured_output() {
   if (g_dumped.exchange(true)) return g_dumped_buffer.load();
+  // A report line under way ends first (within a second); the report
+  // writes nothing more while the streams are taken.
+  set_streams_after_crash(StreamsAfterCrash::held);
+  for (int step = 0; step < 100 && report_writes_under_way(); ++step) pause_briefly();
   hold_standard_streams();
   // The failure's own report that follows goes to the real standard error.
   const CaptureBuffer* buffer = abandon_current_capture();
@@ -40,6 +46,7 @@ const CaptureBuffer* dump_captured_output() {
 }  // namespace detail
 
 FatalHook::FatalHook() {
+  set_streams_after_crash(StreamsAfterCrash::open);
   g_dumped = false;
   g_dumped_buffer = nullptr;
   g_previous_terminate = std::set_terminate(on_terminate);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "runner/os/report_stream_gate.hpp"
 #include "runner/os/standard_streams.hpp"
 
 namespace runner {
@@ -44,6 +45,8 @@ constexpr std::uint16_t kBackground = 0xF0;
 }  // namespace
 
 void ConsoleOutput::write(std::string_view text) {
+  const ReportStreamWrite gate;
+  if (!gate) return;  // a crashed case's output was the last
   errno = 0;
   const bool written =
       (text.empty() || std::fwrite(text.data(), 1, text.size(), stream_) == text.size()) &&
@@ -96,6 +99,8 @@ AttributeConsoleOutput::AttributeConsoleOutput(std::FILE* stream,
       original_(console_->attributes().value_or(kWhiteOnBlack)) {}
 
 bool AttributeConsoleOutput::set_color(Color color) {
+  const ReportStreamWrite gate;
+  if (!gate) return true;
   std::fflush(stream_);
   console_->set_attributes(
       static_cast<std::uint16_t>((original_ & kBackground) | attribute_bits(color)));
@@ -103,6 +108,8 @@ bool AttributeConsoleOutput::set_color(Color color) {
 }
 
 void AttributeConsoleOutput::reset_color() {
+  const ReportStreamWrite gate;
+  if (!gate) return;
   std::fflush(stream_);
   console_->set_attributes(original_);
 }
