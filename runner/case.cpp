@@ -7,6 +7,7 @@
 #include <exception>
 #include <vector>
 
+#include "runner/os/standard_streams.hpp"
 #include "runner/table.hpp"  // kRowSeparator
 
 namespace runner {
@@ -98,6 +99,9 @@ void add_table_rows(std::vector<CaseDescriptor>& cases) {
         cases.push_back(descriptor);
       }
     } catch (const std::exception& error) {
+      // Before the runner has set the streams up: on Windows they would
+      // still turn "\n" into "\r\n".
+      write_standard_streams_as_bytes();
       std::fprintf(stderr, "error: the rows of table `%.*s` (%.*s:%u) could not be made: %s\n",
                    static_cast<int>(table.name.size()), table.name.data(),
                    static_cast<int>(table.source_path.size()), table.source_path.data(),
