@@ -12,8 +12,11 @@ namespace {
 
 constexpr std::size_t kDefaultStack = 2 * 1024 * 1024;
 
-// The new thread's work; owned by the thread once it runs.
-bool run_body(void* raw) {
+// The new thread's work; owned by the thread once it runs. The thread
+// library's forced unwinding (pthread_exit, cancellation) has no exception
+// object, which UndefinedBehaviorSanitizer takes for a catch clause bound to
+// a null reference.
+__attribute__((no_sanitize("undefined"))) bool run_body(void* raw) {
   std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(raw));
   try {
     (*body)();
