@@ -70,6 +70,13 @@ discover_gtests(runner_tests NO_PRETTY_VALUES)
 set_source_files_properties(case_registration_test.cpp readme_test.cpp PROPERTIES
   COMPILE_DEFINITIONS "PROJECT_ROOT=\"${PROJECT_SOURCE_DIR}\"")
 
+# A program the runner's tests start: built with the runner, before them.
+function(add_runner_test_fixture name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE runner project_warnings)
+  add_dependencies(runner_tests ${name})
+endfunction()
+
 # The header's own registration examples must compile under the warnings.
 add_library(header_examples OBJECT header_examples.cpp)
 target_link_libraries(header_examples PRIVATE runner project_warnings)
@@ -78,40 +85,26 @@ target_link_libraries(header_examples PRIVATE runner project_warnings)
 set(fatal_hook_fixture_sources exec/fatal_hook_fixture.cpp
   exec/memory_fault_test_posix.cpp exec/memory_fault_test_win32.cpp)
 keep_platform_sources(fatal_hook_fixture_sources)
-add_executable(fatal_hook_fixture ${fatal_hook_fixture_sources})
-target_link_libraries(fatal_hook_fixture PRIVATE runner project_warnings)
-add_dependencies(runner_tests fatal_hook_fixture)
+add_runner_test_fixture(fatal_hook_fixture ${fatal_hook_fixture_sources})
 set_source_files_properties(exec/fatal_hook_test.cpp PROPERTIES
   COMPILE_DEFINITIONS "FATAL_HOOK_FIXTURE=\"$<TARGET_FILE:fatal_hook_fixture>\"")
 
 # Prints and is ignored with what XML and JSON must escape; the report
 # consumer tests feed its JSON and JUnit reports to xmllint and python3.
-add_executable(markup_fixture approval/markup_fixture.cpp)
-target_link_libraries(markup_fixture PRIVATE runner project_warnings)
-add_dependencies(runner_tests markup_fixture)
+add_runner_test_fixture(markup_fixture approval/markup_fixture.cpp)
 set_source_files_properties(approval/machine_consumer_test.cpp PROPERTIES COMPILE_DEFINITIONS
   "MARKUP_FIXTURE_PATH=\"$<TARGET_FILE:markup_fixture>\";RETRY_FIXTURE_PATH=\"$<TARGET_FILE:retry_fixture>\";APPROVAL_FIXTURE_PATH=\"$<TARGET_FILE:approval_fixture>\";CONSUMER_SCRIPT_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}/approval\";JUNIT_SCHEMA_PATH=\"${CMAKE_CURRENT_SOURCE_DIR}/report/junit_report.xsd\"")
 
 # Whole reports are approved: approval_test.cpp runs this fixture and compares
 # its scrubbed output with approval/approved/.
-add_executable(approval_fixture approval/fixture.cpp)
-target_link_libraries(approval_fixture PRIVATE runner project_warnings)
-add_dependencies(runner_tests approval_fixture)
+add_runner_test_fixture(approval_fixture approval/fixture.cpp)
 # Its cases fail or pass by their attempt, for the runs with RUNNER_RETRIES.
-add_executable(retry_fixture approval/retry_fixture.cpp)
-target_link_libraries(retry_fixture PRIVATE runner project_warnings)
-add_dependencies(runner_tests retry_fixture)
-add_executable(skip_fixture approval/skip_fixture.cpp)
-target_link_libraries(skip_fixture PRIVATE runner project_warnings)
-add_dependencies(runner_tests skip_fixture)
-add_executable(duplicate_fixture approval/duplicate_fixture.cpp)
-target_link_libraries(duplicate_fixture PRIVATE runner project_warnings)
-add_dependencies(runner_tests duplicate_fixture)
+add_runner_test_fixture(retry_fixture approval/retry_fixture.cpp)
+add_runner_test_fixture(skip_fixture approval/skip_fixture.cpp)
+add_runner_test_fixture(duplicate_fixture approval/duplicate_fixture.cpp)
 # Tables: approved listings and selections, and CTest running each passing
 # row by its name.
-add_executable(table_fixture approval/table_fixture.cpp)
-target_link_libraries(table_fixture PRIVATE runner project_warnings)
-add_dependencies(runner_tests table_fixture)
+add_runner_test_fixture(table_fixture approval/table_fixture.cpp)
 runner_discover_tests(table_fixture TEST_PREFIX "table_fixture/" SKIP "wrong"
                       DISCOVERY_MODE POST_BUILD)
 set_source_files_properties(approval/approval_test.cpp PROPERTIES COMPILE_DEFINITIONS
@@ -155,10 +148,8 @@ target_compile_definitions(subproject_tests PRIVATE
 discover_gtests(subproject_tests)
 
 # Hangs and crashes in named ways, for the tests of hung and crashed cases.
-add_executable(case_ending_fixture exec/case_ending_fixture.cpp)
-target_link_libraries(case_ending_fixture PRIVATE runner project_warnings)
+add_runner_test_fixture(case_ending_fixture exec/case_ending_fixture.cpp)
 link_statically_where_possible(case_ending_fixture)
-add_dependencies(runner_tests case_ending_fixture)
 set_source_files_properties(exec/case_ending_test.cpp PROPERTIES
   COMPILE_DEFINITIONS "CASE_ENDING_FIXTURE=\"$<TARGET_FILE:case_ending_fixture>\";JUNIT_SCHEMA_PATH=\"${CMAKE_CURRENT_SOURCE_DIR}/report/junit_report.xsd\"")
 
